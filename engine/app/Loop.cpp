@@ -1,0 +1,222 @@
+#include "engine/app/Loop.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/app/Time.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
+
+namespace engine {
+
+App::App(AppConfig cfg) : cfg_(std::move(cfg)) { instance_ = this; }
+
+App::~App() {
+    RenderSystem::Get().Shutdown();
+    Audio::Get().Shutdown();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlInit_) SDL_Quit();
+    if (instance_ == this) instance_ = nullptr;
+}
+
+bool App::Init() {
+    uint64_t seed = cfg_.seed ? cfg_.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::SeedAll(seed);
+    Time::Reset();
+    width_ = cfg_.width;
+    height_ = cfg_.height;
+
+    if (cfg_.headless) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) {
+            Log::Error(std::string("offscreen surface: ") + SDL_GetError());
+            return false;
+        }
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) {
+            Log::Error(std::string("software renderer: ") + SDL_GetError());
+            return false;
+        }
+    } else {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO) != 0 &&
+            SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error(std::string("SDL_Init: ") + SDL_GetError());
+            return false;
+        }
+        sdlInit_ = true;
+        window_ = SDL_CreateWindow(cfg_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            Log::Error(std::string("SDL_CreateWindow: ") + SDL_GetError());
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            Log::Error(std::string("SDL_CreateRenderer: ") + SDL_GetError());
+            return false;
+        }
+        SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    RenderSystem::Get().Init(renderer_);
+    Audio::Get().Init(cfg_.headless, cfg_.resourcesDir + "/sounds");
+    return true;
+}
+
+void App::SetScreenSize(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (!cfg_.headless) {
+        if (window_) SDL_SetWindowSize(window_, w, h);
+        SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+        return;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    if (!r) {
+        if (s) SDL_FreeSurface(s);
+        Log::Error("could not resize the offscreen surface");
+        return;
+    }
+    RenderSystem::Get().Shutdown();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    surface_ = s;
+    renderer_ = r;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    RenderSystem::Get().Init(renderer_);
+    width_ = w;
+    height_ = h;
+}
+
+void App::PumpEvents() {
+    Input::Get().BeginFrame();
+    if (cfg_.headless) {
+        Input::Get().Dispatch();
+        return;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    if (!paused_ && onPause) onPause(true);
+                    paused_ = true;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    if (paused_ && onPause) onPause(false);
+                    paused_ = false;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!paused_ && onPause) onPause(true);
+                paused_ = true;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (paused_ && onPause) onPause(false);
+                paused_ = false;
+                break;
+            default: break;
+        }
+        Input::Get().HandleEvent(e);
+    }
+    Input::Get().Dispatch();
+}
+
+void App::RunFrame() {
+    Scene* scene = Scene::Current();
+    Time::BeginFrame();
+
+    // 1. input
+    PumpEvents();
+
+    // 2. fixed ticks due by this frame's game time
+    fixedAccumulator_ += Time::kFrameSecondsD;
+    while (fixedAccumulator_ + 1e-9 >= Time::kFixedSeconds) {
+        fixedAccumulator_ -= Time::kFixedSeconds;
+        Time::CountFixedTick();
+        if (scene) scene->RunFixedUpdate();
+        RoutineScheduler::Get().RunFixedTick();
+    }
+
+    // 3. Update
+    if (scene) scene->RunUpdate();
+
+    // 4. routines and delayed calls
+    RoutineScheduler::Get().RunFrame();
+    DelayedCalls::Get().Run();
+
+    // 5. tweens
+    TweenEngine::Instance().Update(Time::deltaTime());
+
+    // 6. LateUpdate
+    if (scene) scene->RunLateUpdate();
+
+    // 7. end of frame
+    RoutineScheduler::Get().RunEndOfFrame();
+
+    // 8. render
+    if (!cfg_.headless || cfg_.renderHeadless) Render();
+
+    // 9. deferred destruction
+    if (scene) scene->FlushDestroyed();
+    Audio::Get().Update();
+}
+
+void App::Render() {
+    RenderSystem::Get().Render(renderer_, width_, height_);
+    if (!cfg_.headless) SDL_RenderPresent(renderer_);
+    renderedFrame_ = Time::frameCount();
+}
+
+void App::RunFrames(int n) {
+    for (int i = 0; i < n && !quit_; ++i) RunFrame();
+}
+
+void App::Run() {
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::kFrameSecondsD));
+    while (!quit_) {
+        RunFrame();
+        if (cfg_.headless) continue;
+        next += frame;
+        auto now = clock::now();
+        if (next > now)
+            std::this_thread::sleep_until(next);
+        else if (now - next > frame * 10)
+            next = now;  // slow machine: the game slows down, it never skips logic
+    }
+    if (onQuit) onQuit();
+}
+
+bool App::SaveScreenshot(const std::string& path) {
+    if (renderedFrame_ != Time::frameCount()) {
+        RenderSystem::Get().Render(renderer_, width_, height_);
+        renderedFrame_ = Time::frameCount();
+    }
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
+              IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) Log::Error("screenshot failed: " + path + ": " + SDL_GetError());
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+}  // namespace engine

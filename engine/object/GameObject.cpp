@@ -1,0 +1,446 @@
+#include "engine/object/GameObject.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+
+namespace {
+Scene* g_current = nullptr;
+
+std::unordered_map<std::string, Scene::TemplateBuilder>& Templates() {
+    static std::unordered_map<std::string, Scene::TemplateBuilder> t;
+    return t;
+}
+}  // namespace
+
+// ----------------------------------------------------------------------------------------
+// ObjectHandle
+
+GameObject* ObjectHandle::Get() const {
+    if (generation == 0 || !g_current) return nullptr;
+    GameObject* o = g_current->Resolve(*this);
+    return (o && !o->isDestroyed()) ? o : nullptr;
+}
+
+// ----------------------------------------------------------------------------------------
+// Transform
+
+Transform* Transform::Find(const std::string& name) const {
+    auto slash = name.find('/');
+    std::string head = name.substr(0, slash);
+    for (Transform* c : children_) {
+        if (c->owner_->name() == head) {
+            if (slash == std::string::npos) return c;
+            if (Transform* r = c->Find(name.substr(slash + 1))) return r;
+        }
+    }
+    return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& v = parent_->children_;
+    return int(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void Transform::SetAsLastSibling() {
+    if (!parent_) return;
+    auto& v = parent_->children_;
+    v.erase(std::find(v.begin(), v.end(), this));
+    v.push_back(this);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) {
+            Log::Error("Transform::SetParent: cannot parent an object under its own child");
+            return;
+        }
+    Vec3 wp{};
+    float wr = 0;
+    Vec3 ws{};
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotationZ();
+        ws = lossyScale();
+    }
+    if (parent_) {
+        auto& v = parent_->children_;
+        v.erase(std::find(v.begin(), v.end(), this));
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotationZ(wr);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
+        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                       ps.z != 0 ? ws.z / ps.z : ws.z};
+    }
+    owner_->RefreshHierarchy();
+}
+
+Affine2 Transform::LocalMatrix() const {
+    return Affine2::TRS(localPosition_.xy(), localRotationZ_, {localScale_.x, localScale_.y});
+}
+
+Affine2 Transform::WorldMatrix() const {
+    Affine2 m = LocalMatrix();
+    for (Transform* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+    return m;
+}
+
+Vec3 Transform::position() const {
+    Vec2 p = parent_ ? parent_->WorldMatrix().Apply(localPosition_.xy()) : localPosition_.xy();
+    float z = localPosition_.z;
+    for (Transform* t = parent_; t; t = t->parent_) z += t->localPosition_.z;
+    return {p.x, p.y, z};
+}
+
+void Transform::SetPosition(Vec3 world) {
+    if (!parent_) {
+        localPosition_ = world;
+        return;
+    }
+    Vec2 l = parent_->WorldMatrix().Inverse().Apply(world.xy());
+    localPosition_ = {l.x, l.y, world.z - parent_->position().z};
+}
+
+float Transform::rotationZ() const {
+    float r = localRotationZ_;
+    for (Transform* t = parent_; t; t = t->parent_) r += t->localRotationZ_;
+    return r;
+}
+
+void Transform::SetRotationZ(float deg) { localRotationZ_ = deg - (parent_ ? parent_->rotationZ() : 0.0f); }
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (Transform* t = parent_; t; t = t->parent_)
+        s = {s.x * t->localScale_.x, s.y * t->localScale_.y, s.z * t->localScale_.z};
+    return s;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec2 p = WorldMatrix().Apply(local.xy());
+    return {p.x, p.y, position().z + local.z};
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec2 p = WorldMatrix().Inverse().Apply(world.xy());
+    return {p.x, p.y, world.z - position().z};
+}
+
+// ----------------------------------------------------------------------------------------
+// Component
+
+Component::~Component() {
+    RoutineScheduler::Get().RemoveOwner(this);
+    DelayedCalls::Get().RemoveOwner(this);
+}
+
+Transform* Component::transform() const { return owner_ ? owner_->transform() : nullptr; }
+
+void Component::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    RefreshLive();
+}
+
+void Component::RefreshLive() {
+    if (destroyed_ || !owner_) return;
+    bool objectActive = owner_->activeInHierarchy() && !owner_->destroyPending_;
+    if (objectActive && !awoken_) {
+        awoken_ = true;
+        Awake();
+        if (destroyed_ || !owner_->activeInHierarchy()) return;
+    }
+    bool want = objectActive && enabled_;
+    if (want != live_) {
+        live_ = want;
+        if (want) {
+            OnEnable();
+        } else {
+            OnDisable();
+        }
+    }
+    // Routines stop with their object, not with the component's enabled flag.
+    if (!objectActive) StopAllRoutines();
+}
+
+uint64_t Component::Invoke(std::function<void()> fn, float seconds) {
+    return DelayedCalls::Get().Add(this, std::move(fn), seconds, -1);
+}
+uint64_t Component::InvokeRepeating(std::function<void()> fn, float delay, float interval) {
+    return DelayedCalls::Get().Add(this, std::move(fn), delay, interval);
+}
+void Component::CancelInvoke() { DelayedCalls::Get().RemoveOwner(this); }
+void Component::CancelInvoke(uint64_t id) { DelayedCalls::Get().Cancel(id); }
+bool Component::IsInvoking() const { return DelayedCalls::Get().HasOwner(this); }
+
+// ----------------------------------------------------------------------------------------
+// GameObject
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    Scene* s = Scene::Current();
+    if (!s) {
+        Log::Error("GameObject::Create without a current scene");
+        return nullptr;
+    }
+    GameObject* o = s->Adopt(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
+    if (parent) {
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
+        o->layer_ = parent->gameObject()->layer_;
+    }
+    return o;
+}
+
+void GameObject::Destroy(GameObject* obj) {
+    if (!obj || obj->destroyPending_) return;
+    Scene* s = Scene::Current();
+    // Mark the whole subtree first so that hooks see a consistent state.
+    std::vector<GameObject*> stack{obj};
+    std::vector<GameObject*> all;
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyPending_) continue;
+        all.push_back(o);
+        for (Transform* c : o->transform_.children_) stack.push_back(c->owner_);
+    }
+    for (GameObject* o : all) o->destroyPending_ = true;
+    for (GameObject* o : all) {
+        for (auto& c : o->components_) {
+            if (c->live_) {
+                c->live_ = false;
+                c->OnDisable();
+            }
+            c->StopAllRoutines();
+        }
+    }
+    for (GameObject* o : all)
+        for (auto& c : o->components_)
+            if (c->awoken_ && !c->destroyed_) {
+                c->OnDestroy();
+            }
+    if (s) s->pendingDestroy_.push_back(obj->handle_);
+}
+
+void GameObject::DestroyImmediate(GameObject* obj) {
+    if (!obj) return;
+    Destroy(obj);
+    if (Scene* s = Scene::Current()) s->FlushDestroyed();
+}
+
+void GameObject::SetLayer(int layer, bool includeChildren) {
+    layer_ = layer;
+    if (includeChildren)
+        for (Transform* c : transform_.children_) c->owner_->SetLayer(layer, true);
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent_)
+        if (!t->owner_->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroyPending_) return;
+    activeSelf_ = active;
+    RefreshHierarchy();
+}
+
+void GameObject::RefreshHierarchy() {
+    // Components may add children or change activation from inside their hooks; iterate by index.
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->RefreshLive();
+    for (size_t i = 0; i < transform_.children_.size(); ++i) transform_.children_[i]->owner_->RefreshHierarchy();
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (Scene* s = Scene::Current()) s->RegisterComponent(raw);
+    raw->RefreshLive();
+}
+
+void GameObject::DestroyComponent(Component* c) {
+    for (auto& p : components_) {
+        if (p.get() != c || c->destroyed_) continue;
+        if (c->live_) {
+            c->live_ = false;
+            c->OnDisable();
+        }
+        c->StopAllRoutines();
+        if (c->awoken_) c->OnDestroy();
+        c->destroyed_ = true;  // freed with its object; skipped by lookups and updates
+        RoutineScheduler::Get().RemoveOwner(c);
+        DelayedCalls::Get().RemoveOwner(c);
+        return;
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// Scene
+
+Scene::Scene() { g_current = this; }
+
+Scene::~Scene() {
+    Scene* prev = g_current;
+    g_current = this;
+    // Destroy every root (children go with them).
+    for (auto& s : slots_)
+        if (s.obj && !s.obj->transform_.parent_ && !s.obj->destroyPending_) GameObject::Destroy(s.obj.get());
+    FlushDestroyed();
+    g_current = (prev == this) ? nullptr : prev;
+}
+
+Scene* Scene::Current() { return g_current; }
+void Scene::SetCurrent(Scene* s) { g_current = s; }
+
+GameObject* Scene::Adopt(std::unique_ptr<GameObject> obj) {
+    uint32_t idx;
+    if (!freeSlots_.empty()) {
+        idx = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        idx = uint32_t(slots_.size());
+        slots_.push_back({});
+    }
+    Slot& s = slots_[idx];
+    s.obj = std::move(obj);
+    s.obj->handle_ = {idx, s.generation};
+    return s.obj.get();
+}
+
+GameObject* Scene::Resolve(ObjectHandle h) const {
+    if (h.generation == 0 || h.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[h.index];
+    if (!s.obj || s.generation != h.generation) return nullptr;
+    return s.obj.get();
+}
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& s : slots_)
+        if (s.obj && !s.obj->destroyPending_ && !s.obj->transform_.parent_) out.push_back(s.obj.get());
+    return out;
+}
+
+GameObject* Scene::FindObject(const std::string& name) const {
+    for (auto& s : slots_)
+        if (s.obj && !s.obj->destroyPending_ && s.obj->name_ == name) return s.obj.get();
+    return nullptr;
+}
+
+size_t Scene::ObjectCount() const {
+    size_t n = 0;
+    for (auto& s : slots_)
+        if (s.obj && !s.obj->destroyPending_) ++n;
+    return n;
+}
+
+void Scene::RegisterComponent(Component* c) {
+    c->creationOrder_ = nextCreationOrder_++;
+    updateList_.push_back(c);
+}
+
+void Scene::RunFixedUpdate() {
+    size_t n = updateList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (c && c->live_) c->FixedUpdate();
+    }
+}
+
+void Scene::RunUpdate() {
+    // Components added during this pass wait for the next frame.
+    size_t n = updateList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (!c || !c->live_) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+            if (!c->live_) continue;
+        }
+        c->Update();
+    }
+}
+
+void Scene::RunLateUpdate() {
+    size_t n = updateList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (c && c->live_ && c->started_) c->LateUpdate();
+    }
+}
+
+void Scene::FreeTree(GameObject* obj) {
+    // Children first; the transform links go with the objects.
+    while (!obj->transform_.children_.empty()) FreeTree(obj->transform_.children_.back()->owner_);
+    if (obj->transform_.parent_) {
+        auto& v = obj->transform_.parent_->children_;
+        v.erase(std::find(v.begin(), v.end(), &obj->transform_));
+        obj->transform_.parent_ = nullptr;
+    }
+    Slot& s = slots_[obj->handle_.index];
+    ++s.generation;
+    if (s.generation == 0) s.generation = 1;
+    freeSlots_.push_back(obj->handle_.index);
+    std::unique_ptr<GameObject> dying = std::move(s.obj);
+    dying.reset();
+}
+
+void Scene::FlushDestroyed() {
+    while (!pendingDestroy_.empty()) {
+        std::vector<ObjectHandle> batch;
+        batch.swap(pendingDestroy_);
+        // Mark every dying component, drop them from the update list in one pass, then free.
+        std::vector<GameObject*> roots;
+        for (ObjectHandle h : batch) {
+            GameObject* o = Resolve(h);
+            if (!o) continue;  // went with an ancestor already
+            roots.push_back(o);
+            std::vector<GameObject*> stack{o};
+            while (!stack.empty()) {
+                GameObject* g = stack.back();
+                stack.pop_back();
+                for (auto& c : g->components_) c->destroyed_ = true;
+                for (Transform* ch : g->transform_.children_) stack.push_back(ch->owner_);
+            }
+        }
+        updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
+                                         [](Component* c) { return !c || c->destroyed_; }),
+                          updateList_.end());
+        for (GameObject* o : roots)
+            if (Resolve(o->handle_) == o) FreeTree(o);
+    }
+}
+
+void Scene::RegisterTemplate(const std::string& name, TemplateBuilder builder) {
+    Templates()[name] = std::move(builder);
+}
+
+bool Scene::HasTemplate(const std::string& name) { return Templates().count(name) != 0; }
+
+GameObject* Scene::Instantiate(const std::string& name, Transform* parent) {
+    auto it = Templates().find(name);
+    if (it == Templates().end()) {
+        Log::Warning("no template named " + name);
+        return nullptr;
+    }
+    return it->second(parent);
+}
+
+}  // namespace engine

@@ -1,0 +1,320 @@
+// Scene objects: GameObject, Transform, Component, generation-checked handles and the Scene
+// that owns them.
+//
+// Lifetime rules:
+// - Every GameObject belongs to the current Scene, which owns it. Parent/child links are
+//   plain pointers kept consistent by Transform::SetParent.
+// - Destroy() is deferred: the object is marked, deactivated for the rest of the frame's logic
+//   (its OnDisable/OnDestroy run), and freed at the end of the frame.
+// - Anything that may outlive its target keeps a Handle/Ref, which goes invalid once the target
+//   is destroyed (slot generation check).
+//
+// Activation: OnEnable/OnDisable run only when a component's "active and enabled in hierarchy"
+// state really changes. Awake runs once, the first time the object is active in the hierarchy.
+// Start runs before the component's first Update.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+class Scene;
+class Routine;
+class RoutineRef;
+
+// Generation-checked reference to a GameObject slot in the current scene.
+struct ObjectHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0 = null handle
+    GameObject* Get() const;
+    bool IsValid() const { return Get() != nullptr; }
+    explicit operator bool() const { return IsValid(); }
+    bool operator==(const ObjectHandle&) const = default;
+};
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return int(children_.size()); }
+    Transform* GetChild(int i) const { return children_.at(size_t(i)); }
+    Transform* Find(const std::string& name) const;  // direct child by name; "a/b" walks down
+    int GetSiblingIndex() const;
+    void SetAsLastSibling();
+
+    // Re-parents. With worldPositionStays the world position, rotation and scale are kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    float localRotationZ() const { return localRotationZ_; }  // degrees, counter-clockwise
+    void SetLocalRotationZ(float deg) { localRotationZ_ = deg; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+    // World space. z adds up along the parent chain (smaller z is nearer the camera).
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    float rotationZ() const;
+    void SetRotationZ(float deg);
+    Vec3 lossyScale() const;
+
+    Affine2 LocalMatrix() const;
+    Affine2 WorldMatrix() const;
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    float localRotationZ_ = 0;
+    Vec3 localScale_{1, 1, 1};
+};
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* transform() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    bool isActiveAndEnabled() const { return live_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // --- routines (see engine/routine/Routine.h) -------------------------------------------
+    // Implemented in Routine.cpp; declared here so every component can start them.
+    RoutineRef StartRoutine(Routine routine);
+    void StopRoutine(const RoutineRef& ref);
+    void StopAllRoutines();
+
+    // --- delayed calls: keep running while the object is inactive; cancelled per component.
+    // Returns an id for CancelInvoke(id).
+    uint64_t Invoke(std::function<void()> fn, float seconds);
+    uint64_t InvokeRepeating(std::function<void()> fn, float delay, float interval);
+    void CancelInvoke();
+    void CancelInvoke(uint64_t id);
+    bool IsInvoking() const;
+
+    // Hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // active in hierarchy and enabled (OnEnable has run)
+    bool destroyed_ = false;
+    uint64_t creationOrder_ = 0;
+    void RefreshLive();
+};
+
+class GameObject {
+public:
+    // Creates an active object in the current scene, optionally under a parent.
+    static GameObject* Create(std::string name, Transform* parent = nullptr);
+    // Deferred destruction of the object and its children (at the end of the frame).
+    static void Destroy(GameObject* obj);
+    // Destroys right away (tests, scene teardown). Not for use inside component hooks of obj.
+    static void DestroyImmediate(GameObject* obj);
+
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    Transform* transform() { return &transform_; }
+    const Transform* transform() const { return &transform_; }
+
+    // Render/hit-test layer bit index (cameras select the layers they draw).
+    int layer() const { return layer_; }
+    void SetLayer(int layer, bool includeChildren = true);
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    bool isDestroyed() const { return destroyPending_; }
+
+    ObjectHandle handle() const { return handle_; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        return out;
+    }
+    // Depth-first, this object first.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* ch : transform_.children())
+            if (auto* t = ch->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() {
+        for (Transform* t = &transform_; t; t = t->parent())
+            if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    void DestroyComponent(Component* c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+    explicit GameObject(std::string name);
+    void AttachComponent(std::unique_ptr<Component> c);
+    void RefreshHierarchy();  // recompute live state of components here and below
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto* t : GetComponents<T>()) out.push_back(t);
+        for (Transform* ch : transform_.children())
+            ch->gameObject()->CollectInChildren<T>(out, includeInactive);
+    }
+
+    std::string name_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    int layer_ = 0;
+    ObjectHandle handle_{};
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+// A reference to a component that may be destroyed: checks its object's handle first.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* c) { Reset(c); }  // NOLINT: implicit by design
+    void Reset(T* c) {
+        ptr_ = c;
+        handle_ = c ? c->gameObject()->handle() : ObjectHandle{};
+    }
+    T* Get() const { return (ptr_ && handle_.IsValid() && !handle_.Get()->isDestroyed()) ? ptr_ : nullptr; }
+    T* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    T* ptr_ = nullptr;
+    ObjectHandle handle_{};
+};
+
+// Owns every object of one scene and drives the per-frame component hooks.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene new objects go to. Creating a Scene makes it current; destroying it clears.
+    static Scene* Current();
+    static void SetCurrent(Scene* s);
+
+    GameObject* Resolve(ObjectHandle h) const;
+    std::vector<GameObject*> RootObjects() const;
+    GameObject* FindObject(const std::string& name) const;  // first live object with that name
+    template <class T>
+    T* FindComponent() const {
+        for (auto& s : slots_)
+            if (s.obj && !s.obj->destroyPending_)
+                if (auto* t = s.obj->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    size_t ObjectCount() const;
+
+    // Frame hooks, called by the loop.
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    void FlushDestroyed();
+
+    // Object templates: builder functions registered by name.
+    using TemplateBuilder = std::function<GameObject*(Transform* parent)>;
+    static void RegisterTemplate(const std::string& name, TemplateBuilder builder);
+    static bool HasTemplate(const std::string& name);
+    // Builds a new object tree from a registered template, or nullptr when none is registered.
+    static GameObject* Instantiate(const std::string& name, Transform* parent = nullptr);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    struct Slot {
+        std::unique_ptr<GameObject> obj;
+        uint32_t generation = 1;
+    };
+    GameObject* Adopt(std::unique_ptr<GameObject> obj);
+    void RegisterComponent(Component* c);
+    void FreeTree(GameObject* obj);
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<Component*> updateList_;  // creation order; nulls compacted lazily
+    std::vector<ObjectHandle> pendingDestroy_;
+    uint64_t nextCreationOrder_ = 1;
+    bool inUpdate_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "game/app/Options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace crumbfall {
+
+namespace {
+template <class T>
+bool ParseNumber(const char* s, T& out) {
+    const char* end = s + std::strlen(s);
+    auto r = std::from_chars(s, end, out);
+    return r.ec == std::errc() && r.ptr == end && end != s;
+}
+}  // namespace
+
+std::string UsageText() {
+    return "usage: crumbfall [options]\n"
+           "  --headless            run without a window (fixed 60 fps steps, no sound)\n"
+           "  --frames N            with --headless: run N frames, then quit\n"
+           "  --screenshot FILE     write the last frame as PNG\n"
+           "  --seed S              seed both random streams (same seed, same game)\n"
+           "  --data-dir DIR        where the player's saves go (default $XDG_DATA_HOME/crumbfall)\n"
+           "  --resources DIR       the packed resources (default: next to the binary)\n"
+           "  --demo                the engine demo scene\n"
+           "  --help                this text\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, o.frames) || o.frames < 0) {
+                error = "--frames needs a whole number of frames, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, o.seed)) {
+                error = "--seed needs a whole number, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            o.screenshot = v;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            o.dataDir = v;
+        } else if (a == "--resources") {
+            if (!value(v)) return false;
+            o.resourcesDir = v;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    if (o.frames >= 0 && !o.headless) {
+        error = "--frames goes with --headless";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace crumbfall

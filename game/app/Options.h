@@ -1,0 +1,25 @@
+// Command-line options of the crumbfall executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace crumbfall {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    int frames = -1;            // headless: frames to run (-1: until the game quits)
+    std::string screenshot;     // write the last frame as PNG
+    uint64_t seed = 0;
+    std::string dataDir;
+    std::string resourcesDir;
+    bool demo = false;          // the engine demo scene
+};
+
+// Returns false with a message for an unknown option or a bad value.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+std::string UsageText();
+
+}  // namespace crumbfall

@@ -1,0 +1,2 @@
+// Temporary until the packer lands.
+int main() { return 0; }
