@@ -1,12 +1,62 @@
-// Placeholder until audio lands.
+// Sound: clips by name, a fixed set of sources, music with fades.
+//
+// Clips are files under "<resources>/sounds/<name>.wav" (or .ogg), loaded on first use and kept.
+// A source plays one clip at a time with its own volume and loop flag. In the headless build
+// nothing is played: every call is recorded (see Events()) and sources still report playing
+// for the clip's length, on the game clock, so game logic that waits on sounds behaves alike.
 #pragma once
+
+#include <cstdint>
 #include <string>
+#include <vector>
+
 namespace engine {
+
+struct AudioEvent {
+    enum class Kind { Play, Stop, Volume, MusicPlay, MusicFadeOut, MusicStop } kind;
+    int source = -1;   // -1 for music
+    std::string clip;
+    float volume = 1;
+    bool loop = false;
+    float fadeSeconds = 0;
+    int64_t frame = 0;
+};
+
 class Audio {
 public:
     static Audio& Get();
     bool Init(bool headless, const std::string& soundsDir);
-    void Update();
+    void Update();  // once per frame: advances headless playback and finished sources
     void Shutdown();
+    bool headless() const;
+
+    // Clips.
+    bool HasClip(const std::string& name);
+    float ClipLength(const std::string& name);  // seconds, 0 if unknown
+
+    // Sources: CreateSource returns a handle >= 0.
+    int CreateSource();
+    void Play(int source, const std::string& clip, float volume = 1.0f, bool loop = false);
+    void Stop(int source);
+    void SetVolume(int source, float volume);
+    float GetVolume(int source) const;
+    bool IsPlaying(int source) const;
+    std::string CurrentClip(int source) const;  // empty when idle
+
+    // Music: one stream, with fades in and out (seconds).
+    void PlayMusic(const std::string& clip, float volume = 1.0f, bool loop = true, float fadeInSeconds = 0);
+    void FadeOutMusic(float seconds);
+    void StopMusic();
+    void SetMusicVolume(float volume);
+    bool IsMusicPlaying() const;
+    std::string CurrentMusic() const;
+
+    // Global switches (the options window's sound and music toggles).
+    void SetMuted(bool effects, bool music);
+
+    // Headless record (also kept in the window build, capped): what was asked, in order.
+    const std::vector<AudioEvent>& Events() const;
+    void ClearEvents();
 };
+
 }  // namespace engine

@@ -293,7 +293,11 @@ void GameObject::DestroyComponent(Component* c) {
 // ----------------------------------------------------------------------------------------
 // Scene
 
-Scene::Scene() { g_current = this; }
+Scene::Scene() {
+    static uint32_t s_nextId = 1;
+    id_ = s_nextId++;
+    g_current = this;
+}
 
 Scene::~Scene() {
     Scene* prev = g_current;
@@ -319,12 +323,12 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> obj) {
     }
     Slot& s = slots_[idx];
     s.obj = std::move(obj);
-    s.obj->handle_ = {idx, s.generation};
+    s.obj->handle_ = {idx, s.generation, id_};
     return s.obj.get();
 }
 
 GameObject* Scene::Resolve(ObjectHandle h) const {
-    if (h.generation == 0 || h.index >= slots_.size()) return nullptr;
+    if (h.generation == 0 || h.scene != id_ || h.index >= slots_.size()) return nullptr;
     const Slot& s = slots_[h.index];
     if (!s.obj || s.generation != h.generation) return nullptr;
     return s.obj.get();

@@ -35,6 +35,7 @@ class RoutineRef;
 struct ObjectHandle {
     uint32_t index = 0;
     uint32_t generation = 0;  // 0 = null handle
+    uint32_t scene = 0;       // handles of an earlier scene never resolve in a later one
     GameObject* Get() const;
     bool IsValid() const { return Get() != nullptr; }
     explicit operator bool() const { return IsValid(); }
@@ -311,6 +312,7 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
+    uint32_t id_ = 0;
     std::vector<Component*> updateList_;  // creation order; nulls compacted lazily
     std::vector<ObjectHandle> pendingDestroy_;
     uint64_t nextCreationOrder_ = 1;
