@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/res/TestTempDir.h"
+#include "engine/store/PlayerPrefs.h"
+
+using engine::PlayerPrefs;
+using testsupport::TestTempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetQuiet(true);
+        engine::Log::SetSink([this](engine::LogLevel level, std::string_view m) {
+            if (level >= engine::LogLevel::Warning) warnings.emplace_back(m);
+        });
+        PlayerPrefs::Close();
+        ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
+    }
+    void TearDown() override {
+        PlayerPrefs::Close();
+        engine::Log::SetSink(nullptr);
+        engine::Log::SetQuiet(false);
+    }
+    // A fresh store reading the same folder.
+    void Reopen() {
+        PlayerPrefs::Close();
+        ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
+    }
+    fs::path File() const { return dir / PlayerPrefs::kFileName; }
+    bool Warned(std::string_view word) const {
+        for (const auto& w : warnings)
+            if (w.find(word) != std::string::npos) return true;
+        return false;
+    }
+
+    TestTempDir dir{"prefs"};
+    std::vector<std::string> warnings;
+};
+
+}  // namespace
+
+TEST_F(PlayerPrefsTest, TypedValuesAndDefaults) {
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_EQ(PlayerPrefs::GetString("a", "dflt"), "dflt");
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 5), 5);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("a", 1.5f), 1.5f);
+
+    PlayerPrefs::SetString("s", "héllo 한국어");
+    PlayerPrefs::SetInt("i", -42);
+    PlayerPrefs::SetInt("max", std::numeric_limits<int>::max());
+    PlayerPrefs::SetFloat("f", 0.1f);
+    EXPECT_EQ(PlayerPrefs::GetString("s"), "héllo 한국어");
+    EXPECT_EQ(PlayerPrefs::GetInt("i"), -42);
+    EXPECT_EQ(PlayerPrefs::GetString("i"), "-42");
+    EXPECT_EQ(PlayerPrefs::GetInt("max"), std::numeric_limits<int>::max());
+    EXPECT_EQ(PlayerPrefs::GetFloat("f"), 0.1f);
+    EXPECT_EQ(PlayerPrefs::GetString("f"), "0.1");
+    // Texts that are not numbers give the default.
+    EXPECT_EQ(PlayerPrefs::GetInt("s", 9), 9);
+    EXPECT_EQ(PlayerPrefs::GetFloat("s", 2.0f), 2.0f);
+    PlayerPrefs::SetString("partial", "12abc");
+    EXPECT_EQ(PlayerPrefs::GetInt("partial", 9), 9);
+    PlayerPrefs::SetString("empty", "");
+    EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
+    EXPECT_EQ(PlayerPrefs::GetInt("empty", 9), 9);
+    PlayerPrefs::SetString("huge", "99999999999");
+    EXPECT_EQ(PlayerPrefs::GetInt("huge", 9), 9);
+
+    PlayerPrefs::SetInt("i", 7);  // overwrite
+    EXPECT_EQ(PlayerPrefs::GetInt("i"), 7);
+    PlayerPrefs::DeleteKey("i");
+    EXPECT_FALSE(PlayerPrefs::HasKey("i"));
+    PlayerPrefs::DeleteKey("never-there");
+    PlayerPrefs::DeleteAll();
+    EXPECT_EQ(PlayerPrefs::Count(), 0u);
+}
+
+TEST_F(PlayerPrefsTest, SurvivesSaveAndReload) {
+    PlayerPrefs::SetString("5f4dcc3b5aa765d61d8327deb882cf99", "q1w2e3r4t5y6u7i8o9p0==");
+    PlayerPrefs::SetInt("CurrenLanguage", 3);
+    PlayerPrefs::SetFloat("volume", 0.75f);
+    PlayerPrefs::SetString("quote\"and\\slash\nnewline", "tab\there");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(fs::exists(File()));
+    EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
+
+    // Unsaved changes are lost on reopening.
+    PlayerPrefs::SetInt("unsaved", 1);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::Count(), 4u);
+    EXPECT_EQ(PlayerPrefs::GetString("5f4dcc3b5aa765d61d8327deb882cf99"), "q1w2e3r4t5y6u7i8o9p0==");
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrenLanguage"), 3);
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.75f);
+    EXPECT_EQ(PlayerPrefs::GetString("quote\"and\\slash\nnewline"), "tab\there");
+    EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
+
+    // Deletions are saved too.
+    PlayerPrefs::DeleteKey("volume");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("volume"));
+    PlayerPrefs::DeleteAll();
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::Count(), 0u);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(PlayerPrefsTest, TruncatedFileReadsEmptyAndIsKeptAside) {
+    for (int i = 0; i < 20; ++i) PlayerPrefs::SetString("key" + std::to_string(i), std::string(40, 'v'));
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string full = TestTempDir::Read(File());
+    const std::string cut = full.substr(0, full.size() / 2);
+    TestTempDir::Write(File(), cut);
+
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::Count(), 0u);
+    const fs::path damaged = File().string() + ".damaged";
+    ASSERT_TRUE(fs::exists(damaged));
+    EXPECT_EQ(TestTempDir::Read(damaged), cut);
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_TRUE(Warned("damaged"));
+
+    // The store works on and saves a fresh file.
+    PlayerPrefs::SetInt("after", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("after"), 1);
+}
+
+TEST_F(PlayerPrefsTest, NonJsonFileReadsEmptyAndIsKeptAside) {
+    TestTempDir::Write(File(), std::string(1, '\0') + "\x01garbage \xFF not json at all");
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::Count(), 0u);
+    EXPECT_TRUE(fs::exists(File().string() + ".damaged"));
+    EXPECT_TRUE(Warned("damaged"));
+}
+
+TEST_F(PlayerPrefsTest, WrongShapesAndEmptyFilesAreDamaged) {
+    const std::vector<std::string> bad = {"[\"a\", \"b\"]", "{\"a\": 1}", "{\"a\": {\"b\": \"c\"}}",
+                                          "\"text\"",       "",           "{\"a\": \"b\"} trailing"};
+    for (size_t i = 0; i < bad.size(); ++i) {
+        TestTempDir::Write(File(), bad[i]);
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::Count(), 0u) << bad[i];
+        EXPECT_FALSE(fs::exists(File())) << bad[i];
+    }
+    // Every damaged copy is kept: the first as .damaged, later ones numbered.
+    EXPECT_EQ(TestTempDir::Read(File().string() + ".damaged"), bad[0]);
+    EXPECT_EQ(TestTempDir::Read(File().string() + ".2.damaged"), bad[1]);
+    EXPECT_TRUE(fs::exists(File().string() + "." + std::to_string(bad.size()) + ".damaged"));
+}
+
+TEST_F(PlayerPrefsTest, MissingFileIsEmptyWithoutWarning) {
+    EXPECT_EQ(PlayerPrefs::Count(), 0u);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(PlayerPrefsTest, OpenCreatesTheFolder) {
+    PlayerPrefs::Close();
+    const fs::path nested = dir / "a/b/crumbfall";
+    ASSERT_TRUE(PlayerPrefs::Open(nested));
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_EQ(PlayerPrefs::DataDir(), nested);
+    PlayerPrefs::SetInt("x", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(fs::exists(nested / PlayerPrefs::kFileName));
+}
+
+TEST_F(PlayerPrefsTest, SaveBeforeOpenStaysInMemory) {
+    PlayerPrefs::Close();
+    EXPECT_FALSE(PlayerPrefs::IsOpen());
+    PlayerPrefs::SetInt("x", 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("x"), 1);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(PlayerPrefs::FilePath().empty());
+}
+
+TEST_F(PlayerPrefsTest, FailedSaveKeepsTheOldFile) {
+    PlayerPrefs::SetInt("x", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string before = TestTempDir::Read(File());
+    // A folder in the way of the temporary file makes the save fail.
+    fs::create_directories(File().string() + ".tmp");
+    TestTempDir::Write(File().string() + ".tmp/blocker", "x");
+    PlayerPrefs::SetInt("x", 2);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(TestTempDir::Read(File()), before);
+    fs::remove_all(File().string() + ".tmp");
+}
+
+TEST_F(PlayerPrefsTest, InvalidUtf8IsSavedWithoutCrashing) {
+    PlayerPrefs::SetString("bad",
+                           "a\xFF"
+                           "b");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("bad"),
+              "a\xEF\xBF\xBD"
+              "b");
+}
+
+TEST(PlayerPrefsDefault, DataDirFollowsXdg) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(PlayerPrefs::DefaultDataDir(), fs::path("/tmp/xdg-test/crumbfall"));
+    unsetenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        EXPECT_EQ(PlayerPrefs::DefaultDataDir(), fs::path(home) / ".local/share/crumbfall");
+    }
+    if (oldXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}

@@ -1,2 +1,0 @@
-// Temporary until the packer lands.
-int main() { return 0; }
