@@ -4,8 +4,8 @@
 // Keys used by the game (values are build secrets or ids: never log them):
 //   archive_password_hex   hex digits of the UTF-16LE bytes of the data-archive password
 //                          (engine::PasswordFromHex turns it into the UTF-8 password)
-//   store_pass_phrase_1    30 characters, lower-case letters and digits (Part 1.102)
-//   store_pass_phrase_2    38 characters, letters of both cases and digits (Part 1.102)
+//   store_pass_phrase_1    30 characters, lower-case letters and digits (the store's key derivation)
+//   store_pass_phrase_2    38 characters, letters of both cases and digits (the store's key derivation)
 //   store_salt             the 8-byte salt as 16 hex digits (read it with GetHexBytes)
 //   time_server_host       SNTP host; empty = no network time check
 //   time_server_port       123

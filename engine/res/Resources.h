@@ -9,8 +9,7 @@
 // from `--resources DIR`, else DefaultRoot() ("resources" next to the executable).
 //
 // Paths that are absolute, empty or contain a ".." component are refused (nothing outside the
-// root is ever opened). Missing resources give std::nullopt and are not logged (the spec:
-// "a missing resource gives no object; nothing is logged").
+// root is ever opened). Missing resources give std::nullopt and are not logged.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +43,7 @@ public:
     static std::optional<std::filesystem::path> PathOf(std::string_view relativePath);
 
     // The raw bytes of the packed resource (the zip archive itself); std::nullopt when missing.
-    // This is what the game's loaders hand to the zip reader (Part 1.103, step 1).
+    // This is what the game's loaders hand to the zip reader first.
     static std::optional<std::vector<uint8_t>> LoadPackedBytes(std::string_view resourcePath);
 
     // The first entry of the packed resource, read with the UTF-8 password. The result's error

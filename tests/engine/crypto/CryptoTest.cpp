@@ -94,7 +94,7 @@ TEST(Crypto, Pbkdf2HmacSha1Rfc6070) {
 }
 
 TEST(Crypto, Pbkdf2OneStream) {
-    // Key then IV from one stream (Part 1.102): bytes 0-31 and 32-47 of one 48-byte output.
+    // Key then IV from one stream: bytes 0-31 and 32-47 of one 48-byte output.
     const Bytes salt = Hex("0102030405060708");
     auto all = Pbkdf2HmacSha1("PhraseTwo", salt, 1000, 48);
     auto key = Pbkdf2HmacSha1("PhraseTwo", salt, 1000, 32);

@@ -79,7 +79,7 @@ TEST_F(ConfigTest, NeverLogsValues) {
     EXPECT_EQ(logged.find("5300650063"), std::string::npos);
 }
 
-// The repository's settings have the forms that Part 1.102 and the engine expect.
+// The repository's settings have the forms that the encrypted store and the engine expect.
 TEST_F(ConfigTest, RepositorySettings) {
     ASSERT_TRUE(Config::Load(std::filesystem::path(CRUMBFALL_SOURCE_DIR) / "config/settings.json"));
     const Config& c = Config::Get();
