@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
+#include "engine/platform/Notifications.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
@@ -176,6 +177,7 @@ void App::RunFrame() {
     // 9. deferred destruction
     if (scene) scene->FlushDestroyed();
     Audio::Get().Update();
+    Notifications::Get().Update(std::chrono::system_clock::now());
 }
 
 void App::Render() {

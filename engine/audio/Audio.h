@@ -36,6 +36,9 @@ public:
 
     // Sources: CreateSource returns a handle >= 0.
     int CreateSource();
+    // Stops the source and hands its handle back for reuse by a later CreateSource (sources of
+    // a scene that goes away). Using a released handle does nothing.
+    void ReleaseSource(int source);
     void Play(int source, const std::string& clip, float volume = 1.0f, bool loop = false);
     void Stop(int source);
     void SetVolume(int source, float volume);
@@ -50,9 +53,17 @@ public:
     void SetMusicVolume(float volume);
     bool IsMusicPlaying() const;
     std::string CurrentMusic() const;
+    float GetMusicVolume() const;
+    // The level of the running fade in (0..1) or out (1..0) on the game clock; 1 when no fade
+    // runs, 0 when no music plays. Headless only: the window build leaves fades to the mixer
+    // and reports 1 while music plays.
+    float MusicFadeGain() const;
 
     // Global switches (the options window's sound and music toggles).
+    // Muted sources and music keep playing (and reporting IsPlaying) at volume 0.
     void SetMuted(bool effects, bool music);
+    bool effectsMuted() const;
+    bool musicMuted() const;
 
     // Headless record (also kept in the window build, capped): what was asked, in order.
     const std::vector<AudioEvent>& Events() const;

@@ -1,7 +1,441 @@
 #include "engine/input/Input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/app/Time.h"
+
 namespace engine {
-Input& Input::Get() { static Input i; return i; }
-void Input::BeginFrame() {}
-void Input::HandleEvent(const SDL_Event&) {}
-void Input::Dispatch() {}
+
+// ----------------------------------------------------------------------------------------
+// Raycasters and colliders
+
+PointerRaycaster::PointerRaycaster(int prio) : priority(prio) { Input::Get().AddRaycaster(this); }
+PointerRaycaster::~PointerRaycaster() { Input::Get().RemoveRaycaster(this); }
+
+namespace {
+std::vector<Collider2D*>& Colliders() {
+    static std::vector<Collider2D*> all;
+    return all;
+}
+uint64_t g_colliderSerial = 0;
+
+bool HasLiveHandler(const GameObject* o) {
+    for (PointerHandler* h : o->GetComponents<PointerHandler>()) {
+        auto* c = dynamic_cast<Component*>(h);
+        if (c && c->isActiveAndEnabled()) return true;
+    }
+    return false;
+}
+}  // namespace
+
+Collider2D::Collider2D() : serial_(++g_colliderSerial) { Colliders().push_back(this); }
+Collider2D::~Collider2D() {
+    auto& v = Colliders();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+const std::vector<Collider2D*>& Collider2D::All() { return Colliders(); }
+
+Vec2 Collider2D::ToLocal(Vec2 world) const { return transform()->WorldMatrix().Inverse().Apply(world); }
+
+bool BoxCollider2D::OverlapPoint(Vec2 world) const {
+    Vec2 p = ToLocal(world) - offset;
+    return std::abs(p.x) <= size.x * 0.5f && std::abs(p.y) <= size.y * 0.5f;
+}
+
+bool CircleCollider2D::OverlapPoint(Vec2 world) const {
+    Vec2 p = ToLocal(world) - offset;
+    return p.x * p.x + p.y * p.y <= radius * radius;
+}
+
+void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
+    if (!screenToWorld) return;
+    Vec3 w = screenToWorld(screen);
+    struct Found {
+        Collider2D* c;
+        float z;
+    };
+    std::vector<Found> found;
+    for (Collider2D* c : Collider2D::All()) {
+        if (!c->isActiveAndEnabled()) continue;
+        GameObject* o = c->gameObject();
+        if (!o || o->isDestroyed()) continue;
+        int layer = o->layer();
+        if (layer < 0 || layer >= 32 || !(layerMask & (1u << uint32_t(layer)))) continue;
+        if (!c->OverlapPoint(w.xy())) continue;
+        found.push_back({c, c->transform()->position().z});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.z != b.z) return a.z < b.z;            // nearer first
+        return a.c->serial() > b.c->serial();        // later created lies on top
+    });
+    for (const Found& f : found) hits.push_back({f.c->gameObject(), Vec3(w.x, w.y, f.z), f.z});
+}
+
+bool ColliderRaycaster::ScreenToWorld(Vec2 screen, Vec3& world) const {
+    if (!screenToWorld) return false;
+    world = screenToWorld(screen);
+    return true;
+}
+
+// ----------------------------------------------------------------------------------------
+// Input
+
+Input& Input::Get() {
+    static Input i;
+    return i;
+}
+
+void Input::Reset() {
+    pending_.clear();
+    queue_.clear();
+    pointer_ = {};
+    present_ = false;
+    movedThisFrame_ = false;
+    held_ = {};
+    down_ = {};
+    up_ = {};
+    keyHeld_ = {};
+    keyDown_ = {};
+    keyUp_ = {};
+    wheel_ = 0;
+    quit_ = false;
+    hovered_ = {};
+    capture_ = {};
+    lastClick_ = {};
+    lastFrame_ = 0;
+}
+
+void Input::BeginFrame() {
+    int64_t frame = Time::frameCount();
+    if (frame <= lastFrame_) {
+        // A new clock (a new app in the same process): what was held or hovered belongs to the
+        // old run. Events injected since then are kept.
+        auto keep = std::move(pending_);
+        Reset();
+        pending_ = std::move(keep);
+    }
+    lastFrame_ = frame;
+    down_ = {};
+    up_ = {};
+    keyDown_ = {};
+    keyUp_ = {};
+    wheel_ = 0;
+    movedThisFrame_ = false;
+    queue_.clear();
+    queue_.swap(pending_);
+}
+
+namespace {
+Vec2 ToPixels(uint32_t windowId, int x, int y) {
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    if (!w) return {float(x), float(y)};
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    int pw = ww, ph = wh;
+    if (SDL_Renderer* r = SDL_GetRenderer(w)) SDL_GetRendererOutputSize(r, &pw, &ph);
+    if (ww <= 0 || wh <= 0) return {float(x), float(y)};
+    return {float(x) * float(pw) / float(ww), float(y) * float(ph) / float(wh)};
+}
+
+bool MapButton(uint8_t sdl, PointerButton& out) {
+    switch (sdl) {
+        case SDL_BUTTON_LEFT: out = PointerButton::Left; return true;
+        case SDL_BUTTON_RIGHT: out = PointerButton::Right; return true;
+        case SDL_BUTTON_MIDDLE: out = PointerButton::Middle; return true;
+        default: return false;
+    }
+}
+
+bool MapKey(const SDL_Keysym& k, Key& out) {
+    if (k.sym == SDLK_ESCAPE || k.sym == SDLK_AC_BACK || k.scancode == SDL_SCANCODE_AC_BACK) {
+        out = Key::Back;
+        return true;
+    }
+    if (k.sym == SDLK_KP_ENTER) {
+        out = Key::KeypadEnter;
+        return true;
+    }
+    if (k.sym == SDLK_LCTRL) {
+        out = Key::LeftCtrl;
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+void Input::HandleEvent(const SDL_Event& e) {
+    Ev ev{};
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            ev.type = EvType::Move;
+            ev.pos = ToPixels(e.motion.windowID, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (!MapButton(e.button.button, ev.button)) return;
+            ev.type = e.type == SDL_MOUSEBUTTONDOWN ? EvType::Down : EvType::Up;
+            ev.pos = ToPixels(e.button.windowID, e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEWHEEL:
+            ev.type = EvType::Wheel;
+            ev.wheel = float(e.wheel.y);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) ev.wheel = -ev.wheel;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) return;
+            if (!MapKey(e.key.keysym, ev.key)) return;
+            ev.type = EvType::Key;
+            ev.down = e.type == SDL_KEYDOWN;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                ev.type = EvType::Leave;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // The key-up of a key held while focus went away never arrives.
+                ev.type = EvType::Key;
+                ev.key = Key::LeftCtrl;
+                ev.down = false;
+            } else {
+                return;
+            }
+            break;
+        case SDL_QUIT: ev.type = EvType::Quit; break;
+        default: return;
+    }
+    queue_.push_back(ev);
+}
+
+void Input::Dispatch() {
+    // Handlers may inject while we dispatch: those go to pending_ and wait for the next frame.
+    std::vector<Ev> events;
+    events.swap(queue_);
+    for (const Ev& e : events) Apply(e);
+    // Objects move under a resting pointer (pieces fall): keep enter/exit up to date.
+    if (present_ && !movedThisFrame_) UpdateHover();
+}
+
+void Input::Apply(const Ev& e) {
+    switch (e.type) {
+        case EvType::Down: PointerDown(e.pos, e.button); break;
+        case EvType::Up: PointerUp(e.pos, e.button); break;
+        case EvType::Move:
+            pointer_ = e.pos;
+            present_ = true;
+            movedThisFrame_ = true;
+            UpdateHover();
+            break;
+        case EvType::Wheel: wheel_ += e.wheel; break;
+        case EvType::Key: {
+            size_t k = kidx(e.key);
+            if (e.down && !keyHeld_[k]) keyDown_[k] = true;
+            if (!e.down && keyHeld_[k]) keyUp_[k] = true;
+            keyHeld_[k] = e.down;
+            break;
+        }
+        case EvType::Leave:
+            present_ = false;
+            movedThisFrame_ = true;
+            UpdateHover();
+            break;
+        case EvType::Quit: quit_ = true; break;
+    }
+}
+
+// --- injection -----------------------------------------------------------------------------
+
+void Input::InjectPointerDown(Vec2 s, PointerButton b) { pending_.push_back({EvType::Down, s, b}); }
+void Input::InjectPointerMove(Vec2 s) { pending_.push_back({EvType::Move, s}); }
+void Input::InjectPointerUp(Vec2 s, PointerButton b) { pending_.push_back({EvType::Up, s, b}); }
+void Input::InjectWheel(float delta) {
+    Ev e{EvType::Wheel, {}};
+    e.wheel = delta;
+    pending_.push_back(e);
+}
+void Input::InjectKey(Key k, bool down) {
+    if (k == Key::Count) return;
+    Ev e{EvType::Key, {}};
+    e.key = k;
+    e.down = down;
+    pending_.push_back(e);
+}
+void Input::InjectKeyPress(Key k) {
+    InjectKey(k, true);
+    InjectKey(k, false);
+}
+void Input::InjectPointerLeave() { pending_.push_back({EvType::Leave, {}}); }
+void Input::InjectQuit() { pending_.push_back({EvType::Quit, {}}); }
+
+// --- raycasters ----------------------------------------------------------------------------
+
+void Input::AddRaycaster(PointerRaycaster* r) {
+    if (!r || HasRaycaster(r)) return;
+    raycasters_.push_back(r);
+}
+
+void Input::RemoveRaycaster(PointerRaycaster* r) {
+    raycasters_.erase(std::remove(raycasters_.begin(), raycasters_.end(), r), raycasters_.end());
+    for (auto& c : capture_)
+        if (c.raycaster == r) c.raycaster = nullptr;
+}
+
+bool Input::HasRaycaster(const PointerRaycaster* r) const {
+    return r && std::find(raycasters_.begin(), raycasters_.end(), r) != raycasters_.end();
+}
+
+bool Input::RaycastTop(Vec2 screen, PointerHit& hit, PointerRaycaster** from) {
+    // Priority may be changed after registration: order at each use (stable: ties keep the
+    // order of registration).
+    std::vector<PointerRaycaster*> order = raycasters_;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const PointerRaycaster* a, const PointerRaycaster* b) { return a->priority > b->priority; });
+    for (PointerRaycaster* r : order) {
+        if (!HasRaycaster(r) || !r->IsActive()) continue;  // removed by an earlier raycaster
+        hitBuffer_.clear();
+        r->Raycast(screen, hitBuffer_);
+        for (const PointerHit& h : hitBuffer_) {
+            if (!h.object || h.object->isDestroyed() || !h.object->activeInHierarchy()) continue;
+            hit = h;
+            if (from) *from = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+Input::Target Input::FindTarget(Vec2 screen) {
+    Target t;
+    PointerHit hit;
+    PointerRaycaster* from = nullptr;
+    if (!RaycastTop(screen, hit, &from)) return t;
+    t.hitObject = hit.object->handle();
+    t.raycaster = from;
+    t.world = hit.worldPosition;
+    t.hasWorld = true;
+    for (Transform* tr = hit.object->transform(); tr; tr = tr->parent())
+        if (HasLiveHandler(tr->gameObject())) {
+            t.object = tr->gameObject()->handle();
+            break;
+        }
+    return t;
+}
+
+PointerEventData Input::MakeData(const Target& t, PointerButton b, int clicks) const {
+    PointerEventData d;
+    d.position = pointer_;
+    d.pressPosition = pointer_;
+    d.button = b;
+    d.clickCount = clicks;
+    d.worldPosition = t.world;
+    d.hasWorldPosition = t.hasWorld;
+    d.hitObject = t.hitObject.Get();
+    return d;
+}
+
+void Input::WorldFor(PointerRaycaster* r, Vec2 screen, PointerEventData& d) const {
+    Vec3 w;
+    if (HasRaycaster(r) && r->ScreenToWorld(screen, w)) {
+        d.worldPosition = w;
+        d.hasWorldPosition = true;
+    }
+}
+
+void Input::Send(GameObject* target, Call call, const PointerEventData& d) {
+    ObjectHandle h = target->handle();
+    std::vector<PointerHandler*> handlers = target->GetComponents<PointerHandler>();
+    for (PointerHandler* ph : handlers) {
+        // An earlier handler may have destroyed the object or switched this one off.
+        if (!h.Get()) return;
+        auto* c = dynamic_cast<Component*>(ph);
+        if (!c || !c->isActiveAndEnabled()) continue;
+        switch (call) {
+            case Call::Down: ph->OnPointerDown(d); break;
+            case Call::Up: ph->OnPointerUp(d); break;
+            case Call::Enter: ph->OnPointerEnter(d); break;
+            case Call::Exit: ph->OnPointerExit(d); break;
+            case Call::Click: ph->OnPointerClick(d); break;
+        }
+    }
+}
+
+namespace {
+PointerButton HeldButton(const std::array<bool, kPointerButtonCount>& held) {
+    for (int i = 0; i < kPointerButtonCount; ++i)
+        if (held[size_t(i)]) return PointerButton(i);
+    return PointerButton::Left;
+}
+}  // namespace
+
+void Input::UpdateHover() {
+    Target t;
+    if (present_) t = FindTarget(pointer_);
+    if (t.object == hovered_) return;
+    GameObject* old = hovered_.Get();
+    hovered_ = t.object;
+    PointerButton b = HeldButton(held_);
+    if (old) {
+        PointerEventData d = MakeData(t, b, 0);
+        d.hitObject = nullptr;
+        d.hasWorldPosition = false;
+        WorldFor(t.raycaster, pointer_, d);
+        Send(old, Call::Exit, d);
+    }
+    // The exit handler may have moved things: enter only what is still the hovered target.
+    if (GameObject* now = t.object.Get(); now && hovered_ == t.object) Send(now, Call::Enter, MakeData(t, b, 0));
+}
+
+void Input::PointerDown(Vec2 pos, PointerButton b) {
+    size_t i = idx(b);
+    if (held_[i]) PointerUp(pos, b);  // a lost release: close the old press first
+    pointer_ = pos;
+    present_ = true;
+    movedThisFrame_ = true;
+    UpdateHover();
+    Target t = FindTarget(pos);
+    held_[i] = true;
+    down_[i] = true;
+    capture_[i] = {t.object, t.hitObject.Get(), t.raycaster, pos};
+    if (GameObject* o = t.object.Get()) Send(o, Call::Down, MakeData(t, b, 0));
+}
+
+void Input::PointerUp(Vec2 pos, PointerButton b) {
+    size_t i = idx(b);
+    if (!held_[i]) return;
+    pointer_ = pos;
+    present_ = true;
+    movedThisFrame_ = true;
+    UpdateHover();
+    Target t = FindTarget(pos);
+    held_[i] = false;
+    up_[i] = true;
+    Capture cap = capture_[i];
+    capture_[i] = {};
+    GameObject* o = cap.target.Get();
+    if (!o) return;  // nothing took the press, or it is gone
+
+    PointerEventData d = MakeData(t, b, 0);
+    d.pressPosition = cap.pressPosition;
+    if (t.raycaster != cap.raycaster || !t.hasWorld) {
+        d.hasWorldPosition = false;
+        WorldFor(cap.raycaster, pos, d);
+        if (!d.hasWorldPosition && t.hasWorld) {
+            d.worldPosition = t.world;
+            d.hasWorldPosition = true;
+        }
+    }
+    Send(o, Call::Up, d);
+
+    if (!(t.object == cap.target) || !cap.target.Get()) return;
+    double now = Time::time();
+    int count = 1;
+    if (lastClick_.count > 0 && lastClick_.target == cap.target && lastClick_.button == b &&
+        now - lastClick_.time <= kMultiClickSeconds + 1e-6 && (pos - lastClick_.position).Length() <= kMultiClickPixels)
+        count = lastClick_.count + 1;
+    lastClick_ = {cap.target, b, pos, now, count};
+    d.clickCount = count;
+    Send(cap.target.Get(), Call::Click, d);
+}
+
 }  // namespace engine

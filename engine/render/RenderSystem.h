@@ -1,12 +1,72 @@
-// Placeholder until the renderer lands.
+// Draws the scene: every active camera in ascending depth, each with the renderers it sees,
+// sorted (see Renderer.h) and batched into one SDL_RenderGeometry call per run of triangles
+// that share an atlas page.
+//
+// The app calls Init after creating its renderer, Render once per drawn frame and Shutdown
+// before destroying the renderer. Atlas textures belong to one renderer and are made again
+// after a Shutdown/Init pair.
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
+
 struct SDL_Renderer;
+
 namespace engine {
+
+class Camera;
+class Renderer;
+
+struct RenderStats {
+    int drawCalls = 0;     // SDL_RenderGeometry calls
+    int spritesDrawn = 0;  // sprite renderers that emitted a quad
+    int meshesDrawn = 0;   // other renderers that emitted triangles
+    int triangles = 0;
+    int cameras = 0;
+};
+
 class RenderSystem {
 public:
     static RenderSystem& Get();
+
     void Init(SDL_Renderer* r);
     void Shutdown();
     void Render(SDL_Renderer* r, int width, int height);
+
+    // Fills the whole target before the cameras draw (seen where no camera clears).
+    void SetClearColor(Color c) { clearColor_ = c; }
+    Color clearColor() const { return clearColor_; }
+
+    // Counts of the last rendered frame.
+    const RenderStats& Stats() const { return stats_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    // Size of the last render target (used by cameras when there is no app).
+    Vec2 targetSize() const { return {float(width_), float(height_)}; }
+
+    // The renderers one camera draws, in draw order (tests and hit testing use the same order).
+    void CollectVisible(const Camera& cam, std::vector<Renderer*>& out) const;
+
+private:
+    RenderSystem() = default;
+    void DrawCamera(SDL_Renderer* r, Camera& cam);
+
+    SDL_Renderer* renderer_ = nullptr;
+    Color clearColor_{0.16f, 0.12f, 0.24f, 1.0f};
+    RenderStats stats_;
+    int width_ = 540, height_ = 960;
+    DrawList list_;
+    std::vector<Camera*> cameras_;
+    std::vector<Renderer*> visible_;
+    struct SortItem {
+        int layer, order;
+        float z;
+        uint64_t serial;
+        Renderer* r;
+    };
+    mutable std::vector<SortItem> items_;
 };
+
 }  // namespace engine

@@ -4,20 +4,32 @@
 
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
+#include "engine/res/Resources.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
+#include "game/app/DemoScene.h"
+#include "game/app/PlayScene.h"
+#include "game/core/GameManager.h"
 
 namespace crumbfall {
 
-std::string FindResourcesDir(const Options& opts) {
-    namespace fs = std::filesystem;
-    if (!opts.resourcesDir.empty()) return opts.resourcesDir;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path p = exe.parent_path() / "resources";
-        if (fs::is_directory(p)) return p.string();
+namespace {
+
+// Escape (the back key) quits while nothing else answers it yet.
+class AppKeys : public engine::Component {
+public:
+    void Update() override {
+        if (engine::Input::Get().backPressed() || engine::Input::Get().quitRequested()) engine::App::Get()->Quit();
     }
-    return "resources";
+};
+
+}  // namespace
+
+std::string FindResourcesDir(const Options& opts) {
+    if (!opts.resourcesDir.empty()) return opts.resourcesDir;
+    return engine::Resources::DefaultRoot().string();
 }
 
 int RunGame(const Options& opts) {
@@ -28,15 +40,52 @@ int RunGame(const Options& opts) {
     cfg.dataDir = opts.dataDir;
     engine::App app(cfg);
     if (!app.Init()) return 1;
-    engine::Scene scene;
+    int status = 0;
+    {
+        engine::Scene scene;
+        engine::GameObject::Create("AppKeys")->AddComponent<AppKeys>();
+        std::unique_ptr<DemoScene> demo;
+        if (opts.demo) {
+            engine::Resources::SetRoot(cfg.resourcesDir);
+            demo = BuildDemoScene();
+        } else {
+            if (!PrepareRuntime(cfg.resourcesDir, cfg.dataDir)) return 1;
+            BuildPlayScene();
+            if (!opts.lang.empty()) GameManager::Instance->m_forcedLanguage = opts.lang;
+        }
+        app.onQuit = [] {
+            if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
+        };
 
-    if (opts.headless) {
-        app.RunFrames(opts.frames < 0 ? 1 : opts.frames);
-    } else {
-        app.Run();
+        if (opts.headless) {
+            if (opts.frames >= 0) {
+                app.RunFrames(opts.frames);
+            } else {
+                // Run the start-up through, then a second for the first screen to settle.
+                const int kMaxFrames = 60 * 60;
+                int frames = 0;
+                while (frames < kMaxFrames && !app.quitRequested() &&
+                       !(GameManager::Instance && GameManager::Instance->m_startupDone)) {
+                    app.RunFrame();
+                    ++frames;
+                }
+                app.RunFrames(60);
+                if (GameManager::Instance && !GameManager::Instance->m_startupDone) {
+                    engine::Log::Error("start-up did not finish");
+                    status = 1;
+                }
+            }
+            if (app.onQuit) app.onQuit();
+        } else {
+            app.Run();
+        }
+        if (!opts.screenshot.empty() && !app.SaveScreenshot(opts.screenshot)) status = 1;
+        demo.reset();
+        engine::TweenEngine::Instance().Clear();
     }
-    if (!opts.screenshot.empty() && !app.SaveScreenshot(opts.screenshot)) return 1;
-    return 0;
+    engine::RoutineScheduler::Get().Clear();
+    engine::DelayedCalls::Get().Clear();
+    return status;
 }
 
 }  // namespace crumbfall

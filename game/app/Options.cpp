@@ -23,6 +23,7 @@ std::string UsageText() {
            "  --data-dir DIR        where the player's saves go (default $XDG_DATA_HOME/crumbfall)\n"
            "  --resources DIR       the packed resources (default: next to the binary)\n"
            "  --demo                the engine demo scene\n"
+           "  --lang CODE           start in that display language (ko, en, ja, zh_tw, zh_cn, ar, …)\n"
            "  --help                this text\n";
 }
 
@@ -59,6 +60,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--screenshot") {
             if (!value(v)) return false;
             o.screenshot = v;
+        } else if (a == "--lang") {
+            if (!value(v)) return false;
+            o.lang = v;
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
             o.dataDir = v;

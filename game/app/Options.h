@@ -16,6 +16,7 @@ struct Options {
     std::string dataDir;
     std::string resourcesDir;
     bool demo = false;          // the engine demo scene
+    std::string lang;           // start in this display language (e.g. "ko")
 };
 
 // Returns false with a message for an unknown option or a bad value.

@@ -1,0 +1,407 @@
+#include "engine/render/SpriteAtlas.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/Loop.h"
+#include "engine/core/Log.h"
+#include "engine/res/Resources.h"
+
+namespace engine {
+
+namespace {
+const std::string kEmptyName;
+const SpriteFrame kNoFrame{};
+
+SDL_Surface* ToArgb(SDL_Surface* s) {
+    if (!s) return nullptr;
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (out) SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
+    return out;
+}
+
+SDL_Surface* SolidSurface(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    }
+    return s;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    SDL_Rect r;
+    SDL_UnionRect(&a, &b, &r);
+    return r;
+}
+}  // namespace
+
+SpriteAtlas& SpriteAtlas::Get() {
+    static SpriteAtlas atlas;
+    return atlas;
+}
+
+SpriteAtlas::SpriteAtlas() { InitBuiltIns(); }
+
+SpriteAtlas::~SpriteAtlas() {
+    // The renderer is gone by now; its textures went with it.
+    for (auto& p : pages_) {
+        p.texture = nullptr;
+        if (p.pixels) SDL_FreeSurface(p.pixels);
+        p.pixels = nullptr;
+    }
+    for (auto& e : entries_) FreeEntry(e);
+}
+
+void SpriteAtlas::FreeEntry(Entry& e) {
+    if (e.surface) SDL_FreeSurface(e.surface);
+    e.surface = nullptr;
+}
+
+void SpriteAtlas::InitBuiltIns() {
+    Entry white;
+    white.name = "__white";
+    white.kind = Kind::Surface;
+    white.surface = SolidSurface(4, 4, 255, 255, 255);
+    white.natural = {4, 4};
+    white.pixelsPerUnit = 4;
+    whiteId_ = AddEntry(std::move(white));
+
+    Entry missing;
+    missing.name = "__missing";
+    missing.kind = Kind::Surface;
+    missing.surface = SolidSurface(16, 16, 255, 0, 255);
+    missing.natural = {16, 16};
+    missing.pixelsPerUnit = 16.0f / 0.64f;
+    placeholderId_ = AddEntry(std::move(missing));
+    // The white square first, so untextured meshes share page 0 with the first sprites.
+    Acquire(whiteId_, 1);
+    Acquire(placeholderId_, 1);
+}
+
+SpriteId SpriteAtlas::AddEntry(Entry e) {
+    entries_.push_back(std::move(e));
+    SpriteId id = SpriteId(entries_.size() - 1);
+    if (!entries_.back().name.empty()) byName_[entries_.back().name] = id;
+    return id;
+}
+
+void SpriteAtlas::SetSpriteFolder(const std::filesystem::path& folder) {
+    folder_ = folder;
+    for (auto it = byName_.begin(); it != byName_.end();) {
+        SpriteId id = it->second;
+        bool fromFile = id == placeholderId_ ? it->first != "__missing" : entries_[size_t(id)].kind == Kind::Svg;
+        it = fromFile ? byName_.erase(it) : std::next(it);
+    }
+}
+
+const std::string& SpriteAtlas::NameOf(SpriteId id) const {
+    if (id < 0 || size_t(id) >= entries_.size()) return kEmptyName;
+    return entries_[size_t(id)].name;
+}
+
+std::optional<std::string> SpriteAtlas::ReadSvgSource(const std::string& name) const {
+    if (!Resources::IsSafePath(name)) return std::nullopt;
+    const std::string file = name + ".svg";
+    if (!folder_.empty()) return Resources::ReadWholeFile(folder_ / file);
+    if (auto p = Resources::ResolveFile("sprites/" + file)) return Resources::ReadWholeFile(*p);
+    // The app may have been given a resource folder that the resource root does not point at.
+    if (App* app = App::Get(); app && !app->config().resourcesDir.empty()) {
+        std::filesystem::path p = std::filesystem::path(app->config().resourcesDir) / "sprites" / file;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec)) return Resources::ReadWholeFile(p);
+    }
+    return std::nullopt;
+}
+
+bool SpriteAtlas::MeasureSvg(Entry& e) const {
+    // A raster at scale 1 gives the document's size in user units.
+    SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), int(e.svg.size()));
+    if (!rw) return false;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, 0);
+    SDL_RWclose(rw);
+    if (!s) return false;
+    e.natural = {float(s->w), float(s->h)};
+    SDL_FreeSurface(s);
+    return e.natural.x > 0 && e.natural.y > 0;
+}
+
+SpriteId SpriteAtlas::Find(const std::string& name) {
+    if (name.empty()) return kNoSprite;
+    if (auto it = byName_.find(name); it != byName_.end()) return it->second;
+    auto src = ReadSvgSource(name);
+    if (!src) {
+        Log::Warning("sprite not found: " + name);
+        byName_[name] = placeholderId_;
+        return placeholderId_;
+    }
+    Entry e;
+    e.name = name;
+    e.kind = Kind::Svg;
+    e.svg = std::move(*src);
+    if (!MeasureSvg(e)) {
+        Log::Warning("sprite is not a readable SVG: " + name);
+        byName_[name] = placeholderId_;
+        return placeholderId_;
+    }
+    return AddEntry(std::move(e));
+}
+
+bool SpriteAtlas::Exists(const std::string& name) {
+    if (name.empty()) return false;
+    if (auto it = byName_.find(name); it != byName_.end()) return it->second != placeholderId_;
+    // Asking is not using: no warning and no placeholder entry for a name that is not there.
+    if (!ReadSvgSource(name)) return false;
+    return Find(name) != placeholderId_;
+}
+
+SpriteId SpriteAtlas::RegisterSurface(const std::string& name, SDL_Surface* surface, float pixelsPerUnit) {
+    if (!surface || surface->w <= 0 || surface->h <= 0) return kNoSprite;
+    SDL_Surface* copy = ToArgb(surface);
+    if (!copy) {
+        Log::Warning("could not copy a sprite surface: " + name);
+        return kNoSprite;
+    }
+    if (copy->w > pageSize_ - 2 * kPadding || copy->h > pageSize_ - 2 * kPadding) {
+        Log::Warning("sprite surface larger than an atlas page: " + name);
+        SDL_FreeSurface(copy);
+        return kNoSprite;
+    }
+    Entry fresh;
+    fresh.name = name;
+    fresh.kind = Kind::Surface;
+    fresh.surface = copy;
+    fresh.natural = {float(copy->w), float(copy->h)};
+    fresh.pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f;
+    if (!name.empty()) {
+        if (auto it = byName_.find(name); it != byName_.end() && it->second != placeholderId_ &&
+                                          it->second != whiteId_) {
+            Entry& old = entries_[size_t(it->second)];
+            if (old.frame.page >= 0) {
+                usedArea_ -= old.areaPx;
+                wastedArea_ += old.areaPx;
+            }
+            FreeEntry(old);
+            old = std::move(fresh);
+            return it->second;
+        }
+    }
+    return AddEntry(std::move(fresh));
+}
+
+Vec2 SpriteAtlas::SizeOf(SpriteId id) const {
+    if (id < 0 || size_t(id) >= entries_.size()) return {};
+    const Entry& e = entries_[size_t(id)];
+    if (e.kind == Kind::Surface) return e.natural / e.pixelsPerUnit;
+    return e.natural / kSvgUnitsPerWorldUnit;
+}
+
+const SpriteFrame& SpriteAtlas::Acquire(SpriteId id, float ppu) {
+    if (id < 0 || size_t(id) >= entries_.size()) return kNoFrame;
+    Entry& e = entries_[size_t(id)];
+    if (e.kind == Kind::Surface) {
+        if (e.frame.page < 0 && e.surface) {
+            Place(e, e.surface);
+            e.frame.size = e.natural / e.pixelsPerUnit;
+        }
+        return e.frame;
+    }
+    if (!(ppu > 0) || !std::isfinite(ppu)) ppu = 100.0f;
+    if (e.frame.page >= 0 && ppu <= e.density * 1.05f) return e.frame;
+    // First raster at exactly the density asked for (crisp at 1:1); a raster that grew too
+    // small gets headroom so a growing sprite is not rasterised every frame.
+    float density = e.frame.page >= 0 ? ppu * 1.25f : std::max(ppu, e.density);
+    float scale = density / kSvgUnitsPerWorldUnit;
+    float longest = std::max(e.natural.x, e.natural.y) * scale;
+    const float maxPx = float(std::min(kMaxSpritePixels, pageSize_ - 2 * kPadding));
+    if (longest > maxPx) {
+        scale *= maxPx / longest;
+        density = scale * kSvgUnitsPerWorldUnit;
+    }
+    int w = std::max(1, int(std::lround(e.natural.x * scale)));
+    int h = std::max(1, int(std::lround(e.natural.y * scale)));
+    SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), int(e.svg.size()));
+    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    SDL_Surface* argb = ToArgb(raw);
+    if (raw) SDL_FreeSurface(raw);
+    if (!argb) {
+        Log::Warning("could not rasterise sprite: " + e.name);
+        if (e.frame.page >= 0) return e.frame;
+        return Acquire(placeholderId_, ppu);
+    }
+    ++rasterCount_;
+    if (e.frame.page >= 0) {
+        usedArea_ -= e.areaPx;
+        wastedArea_ += e.areaPx;
+    }
+    Place(e, argb);
+    SDL_FreeSurface(argb);
+    e.density = density;
+    e.frame.size = e.natural / kSvgUnitsPerWorldUnit;
+    return e.frame;
+}
+
+bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
+    const int ps = pageSize_;
+    if (w > ps || h > ps) return false;
+    // Best-fitting shelf that is not much taller than the sprite.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t p = 0; p < pages_.size(); ++p) {
+            Page& pg = pages_[p];
+            Shelf* best = nullptr;
+            for (Shelf& s : pg.shelves)
+                if (s.h >= h && s.x + w <= ps && (pass == 1 || s.h <= h * 2 + 8) && (!best || s.h < best->h))
+                    best = &s;
+            if (best) {
+                page = int(p);
+                x = best->x;
+                y = best->y;
+                best->x += w;
+                return true;
+            }
+            if (pass == 0 && pg.nextY + h <= ps) {
+                pg.shelves.push_back(Shelf{pg.nextY, h, w});
+                page = int(p);
+                x = 0;
+                y = pg.nextY;
+                pg.nextY += h;
+                return true;
+            }
+        }
+    }
+    Page pg;
+    pg.pixels = SDL_CreateRGBSurfaceWithFormat(0, ps, ps, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!pg.pixels) return false;
+    SDL_SetSurfaceBlendMode(pg.pixels, SDL_BLENDMODE_NONE);
+    pg.shelves.push_back(Shelf{0, h, w});
+    pg.nextY = h;
+    pages_.push_back(std::move(pg));
+    page = int(pages_.size() - 1);
+    x = 0;
+    y = 0;
+    return true;
+}
+
+void SpriteAtlas::Place(Entry& e, SDL_Surface* argb) {
+    const int w = argb->w + 2 * kPadding, h = argb->h + 2 * kPadding;
+    int page = -1, x = 0, y = 0;
+    if (!Allocate(w, h, page, x, y)) {
+        Log::Error("atlas: no room for sprite " + e.name);
+        e.frame.page = -1;
+        return;
+    }
+    Page& pg = pages_[size_t(page)];
+    SDL_Rect dst{x + kPadding, y + kPadding, argb->w, argb->h};
+    SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
+    pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});
+    const float ps = float(pageSize_);
+    e.frame.page = page;
+    e.frame.u0 = float(dst.x) / ps;
+    e.frame.v0 = float(dst.y) / ps;
+    e.frame.u1 = float(dst.x + dst.w) / ps;
+    e.frame.v1 = float(dst.y + dst.h) / ps;
+    if (&e == &entries_[size_t(whiteId_)]) {
+        // Sample only the middle of the white square, far from the transparent padding.
+        e.frame.u0 += 1.5f / ps;
+        e.frame.v0 += 1.5f / ps;
+        e.frame.u1 -= 1.5f / ps;
+        e.frame.v1 -= 1.5f / ps;
+    }
+    e.areaPx = w * h;
+    usedArea_ += e.areaPx;
+}
+
+SDL_Texture* SpriteAtlas::PageTexture(int page) {
+    if (!renderer_ || page < 0 || size_t(page) >= pages_.size()) return nullptr;
+    Page& pg = pages_[size_t(page)];
+    if (!pg.texture) {
+        pg.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize_, pageSize_);
+        if (!pg.texture) {
+            Log::Error(std::string("atlas texture: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(pg.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(pg.texture, SDL_ScaleModeLinear);
+        pg.dirty = SDL_Rect{0, 0, pageSize_, pageSize_};
+    }
+    if (pg.dirty.w > 0 && pg.dirty.h > 0) {
+        const Uint8* src = static_cast<const Uint8*>(pg.pixels->pixels) + pg.dirty.y * pg.pixels->pitch + pg.dirty.x * 4;
+        SDL_UpdateTexture(pg.texture, &pg.dirty, src, pg.pixels->pitch);
+        pg.dirty = SDL_Rect{0, 0, 0, 0};
+    }
+    return pg.texture;
+}
+
+void SpriteAtlas::ReleaseTextures() {
+    for (auto& p : pages_) {
+        if (p.texture && renderer_) SDL_DestroyTexture(p.texture);
+        p.texture = nullptr;
+    }
+}
+
+void SpriteAtlas::SetRenderer(SDL_Renderer* r) {
+    if (r == renderer_) return;
+    // Textures of another renderer: that renderer may already be gone, so they are only
+    // forgotten here; Shutdown releases them properly while the renderer still lives.
+    for (auto& p : pages_) p.texture = nullptr;
+    renderer_ = r;
+    if (!r) return;
+    int size = kDefaultPageSize;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0) {
+        if (info.max_texture_width > 0) size = std::min(size, info.max_texture_width);
+        if (info.max_texture_height > 0) size = std::min(size, info.max_texture_height);
+    }
+    if (size != pageSize_) {
+        pageSize_ = size;
+        ResetPages(true);
+    }
+}
+
+void SpriteAtlas::ResetPages(bool keepDensity) {
+    ReleaseTextures();
+    for (auto& p : pages_)
+        if (p.pixels) SDL_FreeSurface(p.pixels);
+    pages_.clear();
+    for (auto& e : entries_) {
+        e.frame.page = -1;
+        if (!keepDensity) e.density = 0;
+    }
+    usedArea_ = wastedArea_ = 0;
+    // The white square first, so untextured meshes share page 0 with the first sprites.
+    Acquire(whiteId_, 1);
+    Acquire(placeholderId_, 1);
+}
+
+void SpriteAtlas::BeginFrame(int screenW, int screenH) {
+    if (screenW != screenW_ || screenH != screenH_) {
+        bool had = screenW_ != 0 || screenH_ != 0;
+        screenW_ = screenW;
+        screenH_ = screenH;
+        if (had) {
+            ResetPages(false);
+            return;
+        }
+    }
+    if (pages_.size() > 1 && wastedArea_ > usedArea_) ResetPages(true);
+}
+
+void SpriteAtlas::Clear() {
+    ReleaseTextures();
+    for (auto& p : pages_)
+        if (p.pixels) SDL_FreeSurface(p.pixels);
+    pages_.clear();
+    for (auto& e : entries_) FreeEntry(e);
+    entries_.clear();
+    byName_.clear();
+    usedArea_ = wastedArea_ = 0;
+    rasterCount_ = 0;
+    InitBuiltIns();
+}
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+// Sprites by name, rasterised from SVG and packed into atlas pages.
+//
+// Sizes: 100 SVG user units = 1 world unit. A sprite whose SVG is 70 × 70 units is drawn
+// 0.7 × 0.7 world units at scale 1, with its pivot at the centre.
+//
+// Sources: "<resources>/sprites/<name>.svg" (through Resources), or a folder set with
+// SetSpriteFolder (tests, tools), or an in-memory surface registered with RegisterSurface
+// (glyphs, generated images).
+//
+// Density: an SVG sprite is rasterised at the pixels per world unit its drawers ask for (the
+// camera's pixels per unit times the object's scale), once; it is rasterised again only when a
+// drawer needs noticeably more (then with some headroom), and all sprites are rasterised afresh
+// when the screen size changes. Pages are 2048 × 2048 (or the renderer's maximum texture size),
+// filled shelf by shelf with 2 px of transparent padding round every sprite. Each page keeps
+// its pixels in memory, so the textures are rebuilt when the renderer changes.
+//
+// A name with no source draws a magenta placeholder (0.64 × 0.64 world units) and logs one
+// warning per name.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+using SpriteId = int;
+constexpr SpriteId kNoSprite = -1;
+
+// Where a sprite sits in the atlas. UVs are normalized; (u0, v0) is the top-left texel corner.
+struct SpriteFrame {
+    int page = -1;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    Vec2 size;  // world units at scale 1
+};
+
+class SpriteAtlas {
+public:
+    static constexpr float kSvgUnitsPerWorldUnit = 100.0f;
+    static constexpr int kPadding = 2;
+    static constexpr int kDefaultPageSize = 2048;
+    static constexpr int kMaxSpritePixels = 2048 - 2 * kPadding;
+
+    static SpriteAtlas& Get();
+
+    // Overrides where SVG sources are read from (empty path: back to the resource folder).
+    // Forgets every SVG sprite looked up so far.
+    void SetSpriteFolder(const std::filesystem::path& folder);
+    const std::filesystem::path& spriteFolder() const { return folder_; }
+
+    // The id of a sprite by name; loads its source on first use. A name without a source gives
+    // the placeholder's id (see IsPlaceholder). The empty name gives kNoSprite.
+    SpriteId Find(const std::string& name);
+    // Whether a sprite by that name can be drawn (registered or has a readable source file);
+    // logs nothing for a missing one.
+    bool Exists(const std::string& name);
+    bool IsPlaceholder(SpriteId id) const { return id == placeholderId_; }
+    const std::string& NameOf(SpriteId id) const;
+
+    // Adds or replaces a sprite from a surface (copied; any pixel format). Its world size is
+    // pixel size / pixelsPerUnit; it is never rasterised again.
+    SpriteId RegisterSurface(const std::string& name, SDL_Surface* surface, float pixelsPerUnit = 100.0f);
+
+    // World size at scale 1 without rasterising.
+    Vec2 SizeOf(SpriteId id) const;
+    // Makes sure the sprite is in a page at a density of at least `pixelsPerWorldUnit` and
+    // returns where it is. The reference stays valid until the next Acquire or BeginFrame.
+    const SpriteFrame& Acquire(SpriteId id, float pixelsPerWorldUnit);
+    // A white region (for untextured meshes); always on page 0.
+    SpriteId white() const { return whiteId_; }
+    SpriteId placeholder() const { return placeholderId_; }
+
+    // Texture of a page for the current renderer (created or refreshed on demand).
+    SDL_Texture* PageTexture(int page);
+
+    // The render system drives these.
+    void SetRenderer(SDL_Renderer* r);  // releases textures made for another renderer
+    void ReleaseTextures();
+    // Start of a frame: a changed screen size drops every raster; much wasted page space
+    // (sprites rasterised again at a higher density) repacks the pages.
+    void BeginFrame(int screenW, int screenH);
+
+    // Drops every sprite, page and registration (tests).
+    void Clear();
+
+    int pageCount() const { return int(pages_.size()); }
+    int pageSize() const { return pageSize_; }
+    // SVG rasterisations done since start (or Clear).
+    int rasterCount() const { return rasterCount_; }
+
+    ~SpriteAtlas();
+
+private:
+    SpriteAtlas();
+    enum class Kind { Svg, Surface };
+    struct Entry {
+        std::string name;
+        Kind kind = Kind::Svg;
+        std::string svg;                  // source bytes
+        SDL_Surface* surface = nullptr;   // Kind::Surface: ARGB8888 copy
+        Vec2 natural;                     // SVG user units, or pixels for surfaces
+        float pixelsPerUnit = 100.0f;     // surfaces only
+        float density = 0;                // rastered / wanted pixels per world unit
+        SpriteFrame frame;                // frame.page < 0: not in a page
+        int areaPx = 0;
+    };
+    struct Shelf {
+        int y, h, x;
+    };
+    struct Page {
+        SDL_Surface* pixels = nullptr;
+        SDL_Texture* texture = nullptr;
+        SDL_Rect dirty{0, 0, 0, 0};
+        std::vector<Shelf> shelves;
+        int nextY = 0;
+    };
+
+    SpriteId AddEntry(Entry e);
+    std::optional<std::string> ReadSvgSource(const std::string& name) const;
+    bool MeasureSvg(Entry& e) const;
+    void Place(Entry& e, SDL_Surface* argb);  // packs a raster into a page
+    bool Allocate(int w, int h, int& page, int& x, int& y);
+    void ResetPages(bool keepDensity);
+    void InitBuiltIns();
+    void FreeEntry(Entry& e);
+
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, SpriteId> byName_;
+    std::vector<Page> pages_;
+    std::filesystem::path folder_;
+    SDL_Renderer* renderer_ = nullptr;
+    int pageSize_ = kDefaultPageSize;
+    int screenW_ = 0, screenH_ = 0;
+    int64_t usedArea_ = 0;    // pixels of live sprites in pages
+    int64_t wastedArea_ = 0;  // pixels of slots left behind by sprites rasterised again
+    int rasterCount_ = 0;
+    SpriteId whiteId_ = kNoSprite;
+    SpriteId placeholderId_ = kNoSprite;
+};
+
+}  // namespace engine

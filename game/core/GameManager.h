@@ -1,0 +1,92 @@
+// The app shell: frame settings, camera sizing, the three screen states, the start-up
+// sequence, stage start and end, and the player's save data.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object/GameObject.h"
+#include "engine/routine/Routine.h"
+#include "game/core/GameState.h"
+
+namespace engine {
+class Camera;
+}
+class GameData;
+class UI_Base;
+
+class GameManager : public engine::Component {
+public:
+    static inline GameManager* Instance = nullptr;
+
+    engine::Camera* m_uICamera = nullptr;
+    engine::Camera* m_matchCamera = nullptr;
+    std::vector<UI_Base*> m_uiRootInfo;
+    std::unique_ptr<GameData> m_GameData;
+    UI_Base* m_CrruntUI = nullptr;
+    bool isPlayFromEditor = false;
+    std::string m_zipCode;
+    bool m_Agreement = true;
+    int m_currentScreenHeight = 0;
+    int m_currentScreenWidth = 0;
+
+    bool IsTouch = true;
+    bool IsRequestNotificationPermission = false;
+
+    // Raised after the camera sizes were recomputed for a changed screen.
+    static inline std::vector<std::pair<int, std::function<void()>>> ResolutionChange;
+    static int SubscribeResolutionChange(std::function<void()> fn);
+    static void UnsubscribeResolutionChange(int token);
+
+    // How long the start-up waits for the consent flow and the permission answer before it
+    // goes on without them (a service that never answers must not hold the loading screen).
+    float m_serviceWaitSeconds = 10.0f;
+    // A language code given on the command line; it wins over the device and the store.
+    std::string m_forcedLanguage;
+    // Set once the start-up routine has run to its end.
+    bool m_startupDone = false;
+
+    GameManager();
+    ~GameManager() override;
+
+    void SetGameState(GAMESTATE state);
+    GAMESTATE GetGameState() const;
+    void GameStart(int stage);
+    void GameEnd();
+    void GameDataLoad();
+    engine::Routine Co_GameStart(int stage);
+    engine::Routine Co_GameEnd();
+
+    // The display-language code from the device's locale (LC_ALL, LC_MESSAGES, LANG).
+    static std::string LanguageCode();
+    // The same mapping from one locale text such as "pt_BR.UTF-8" (tests).
+    static std::string LanguageCodeFromLocale(const std::string& locale);
+
+    // The developer test markers. They do anything only in a developer build.
+    bool ModeCheck();
+    static bool AdTest();
+    static bool IsSandbox();
+    static inline std::string s_markerRoot = "/storage/emulated/0/Download";
+
+    // Camera sizes for a screen (play camera, UI camera).
+    static std::pair<float, float> CameraSizes(int screenWidth, int screenHeight);
+    void SizeCameras();
+
+    // A short message to the player (until the notice window exists it goes to the log).
+    void ShowNotice(const std::string& text);
+
+    // Called when the app quits.
+    void OnApplicationQuit();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    engine::Routine Co_Startup();
+    bool m_agreementAccepted = false;
+    bool m_consentDone = false;
+};

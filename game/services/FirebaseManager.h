@@ -1,0 +1,26 @@
+// Analytics and attribution. This stand-in counts the events it is given and sends nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/object/GameObject.h"
+
+class FirebaseManager : public engine::Component {
+public:
+    static inline FirebaseManager* Instance = nullptr;
+    std::vector<std::string> m_logged;  // event names, in order
+
+    FirebaseManager() { Instance = this; }
+    ~FirebaseManager() override {
+        if (Instance == this) Instance = nullptr;
+    }
+    void SetConsent() { m_logged.push_back("consent"); }
+    void Log_Retention() { m_logged.push_back("retention"); }
+    void Log_Daily_First_Open() { m_logged.push_back("daily_first_open"); }
+    void Log_Retention_Play() {}
+    void LogEvent_Enter(int, int) {}
+    void LogEvent_Play(int, int) {}
+    void LogEvent_Clear(int, int, int) {}
+    void LogEvent_Fail(int, int, int) {}
+};

@@ -1,0 +1,4 @@
+// Registers the window templates that exist so far.
+#pragma once
+
+void RegisterStandInWindows();

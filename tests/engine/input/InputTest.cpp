@@ -1,0 +1,391 @@
+#include "engine/input/Input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/Time.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+// Logs "<object>:<event>" for every pointer event it receives.
+class Probe : public Component, public PointerHandler {
+public:
+    void OnPointerDown(const PointerEventData& d) override { Log("down", d); }
+    void OnPointerUp(const PointerEventData& d) override { Log("up", d); }
+    void OnPointerEnter(const PointerEventData& d) override { Log("enter", d); }
+    void OnPointerExit(const PointerEventData& d) override { Log("exit", d); }
+    void OnPointerClick(const PointerEventData& d) override {
+        Log("click" + std::to_string(d.clickCount), d);
+    }
+    PointerEventData last;
+    std::function<void(const std::string&)> onEvent;
+
+private:
+    void Log(const std::string& what, const PointerEventData& d) {
+        last = d;
+        if (g_log) g_log->push_back(gameObject()->name() + ":" + what);
+        if (onEvent) onEvent(what);
+    }
+};
+
+// A stand-in for the UI kit: hits its objects wherever their screen rectangle contains the point.
+class RectRaycaster : public PointerRaycaster {
+public:
+    explicit RectRaycaster(int prio) : PointerRaycaster(prio) {}
+    struct Entry {
+        GameObject* obj;
+        float x0, y0, x1, y1;
+    };
+    std::vector<Entry> entries;
+    bool active = true;
+    void Raycast(Vec2 s, std::vector<PointerHit>& hits) override {
+        for (auto& e : entries)
+            if (s.x >= e.x0 && s.x <= e.x1 && s.y >= e.y0 && s.y <= e.y1) hits.push_back({e.obj, Vec3(s.x, s.y, 0), 0});
+    }
+    bool IsActive() const override { return active; }
+};
+
+class InputTest : public testsupport::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Input::Get().Reset();
+        g_log = &log;
+        board = std::make_unique<ColliderRaycaster>(PointerRaycaster::kPriorityBoard);
+        // 100 pixels per world unit, y up in the world.
+        board->screenToWorld = [](Vec2 s) { return Vec3(s.x / 100.0f, -s.y / 100.0f, 0); };
+    }
+    void TearDown() override {
+        board.reset();
+        g_log = nullptr;
+        Input::Get().Reset();
+        EngineFixture::TearDown();
+    }
+    // A 1 x 1 board piece centred at world (x, -y); on screen around (100x, 100y).
+    GameObject* Piece(const std::string& name, float x, float y, float z = 0) {
+        GameObject* o = GameObject::Create(name);
+        o->transform()->SetLocalPosition({x, -y, z});
+        o->AddComponent<BoxCollider2D>();
+        o->AddComponent<Probe>();
+        return o;
+    }
+    static Vec2 At(float x, float y) { return {x * 100.0f, y * 100.0f}; }
+    void Down(Vec2 p) { Input::Get().InjectPointerDown(p); Frames(1); }
+    void Move(Vec2 p) { Input::Get().InjectPointerMove(p); Frames(1); }
+    void Up(Vec2 p) { Input::Get().InjectPointerUp(p); Frames(1); }
+    void Tap(Vec2 p) { Down(p); Up(p); }
+    std::vector<std::string> Take() { auto v = log; log.clear(); return v; }
+
+    std::vector<std::string> log;
+    std::unique_ptr<ColliderRaycaster> board;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(InputTest, PressCapturesReleaseWhileEnterExitFollowThePointer) {
+    GameObject* a = Piece("A", 1, 1);
+    Piece("B", 2, 1);
+    Down(At(1, 1));
+    Move(At(2, 1));
+    Up(At(2, 1));
+    // The swap gesture: A is pressed and released (no click), B is entered on the way.
+    EXPECT_EQ(Take(), (V{"A:enter", "A:down", "A:exit", "B:enter", "A:up"}));
+    EXPECT_EQ(a->GetComponent<Probe>()->last.pressPosition, At(1, 1));
+    EXPECT_EQ(a->GetComponent<Probe>()->last.position, At(2, 1));
+    Move(At(5, 5));
+    EXPECT_EQ(Take(), (V{"B:exit"}));
+}
+
+TEST_F(InputTest, ClickOnlyWhenReleasedOverThePressedTarget) {
+    Piece("A", 1, 1);
+    Piece("B", 2, 1);
+    struct Case {
+        const char* name;
+        std::vector<Vec2> path;  // after the press on A
+        bool click;
+    } cases[] = {
+        {"release on A", {At(1, 1)}, true},
+        {"release on B", {At(2, 1)}, false},
+        {"release on nothing", {At(5, 5)}, false},
+        {"leave A and come back", {At(2, 1), At(1.2f, 1.1f)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frames(30);  // no double clicks across cases
+        Move(At(5, 5));
+        Take();
+        Down(At(1, 1));
+        for (size_t i = 0; i + 1 < c.path.size(); ++i) Move(c.path[i]);
+        Up(c.path.back());
+        V got = Take();
+        bool clicked = std::find(got.begin(), got.end(), "A:click1") != got.end();
+        EXPECT_EQ(clicked, c.click);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "A:up"), 1);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "B:click1"), 0);
+    }
+    // A press on nothing that is released over A gives A nothing but hover.
+    Move(At(5, 5));
+    Take();
+    Down(At(5, 5));
+    Move(At(1, 1));
+    Up(At(1, 1));
+    EXPECT_EQ(Take(), (V{"A:enter"}));
+}
+
+TEST_F(InputTest, ClickCountGrowsForQuickClicksInOnePlace) {
+    Piece("A", 1, 1);
+    Piece("B", 2, 1);
+    Tap(At(1, 1));   // frames 1-2
+    Tap(At(1, 1));   // 2 frames later: double click
+    Tap(At(1, 1));   // triple
+    Frames(20);      // > 0.3 s
+    Tap(At(1, 1));
+    Tap(At(1.3f, 1));  // same target, 30 px away: not the same place
+    Tap(At(1.3f, 1));
+    Tap(At(2, 1));     // another target starts over
+    V clicks;
+    for (auto& s : Take())
+        if (s.find("click") != std::string::npos) clicks.push_back(s);
+    EXPECT_EQ(clicks, (V{"A:click1", "A:click2", "A:click3", "A:click1", "A:click1", "A:click2", "B:click1"}));
+}
+
+TEST_F(InputTest, RaycastersAreAskedByPriorityAndTheTopHitBlocks) {
+    Piece("Piece", 1, 1);
+    GameObject* button = GameObject::Create("Button");
+    button->AddComponent<Probe>();
+    GameObject* backdrop = GameObject::Create("Backdrop");  // no handler: swallows the touch
+    RectRaycaster ui(PointerRaycaster::kPriorityUI);        // registered after the board
+    ui.entries = {{button, 90, 90, 110, 110}, {backdrop, 0, 0, 150, 150}};
+
+    Tap(At(1, 1));
+    EXPECT_EQ(Take(), (V{"Button:enter", "Button:down", "Button:up", "Button:click1"}));
+    Move(At(1.3f, 1.3f));  // on the backdrop, over the piece
+    Tap(At(1.3f, 1.3f));
+    EXPECT_EQ(Take(), (V{"Button:exit"}));
+    ui.active = false;  // window closed: the board takes touches again
+    Tap(At(1.3f, 1.3f));
+    EXPECT_EQ(Take(), (V{"Piece:enter", "Piece:down", "Piece:up", "Piece:click1"}));
+}
+
+TEST_F(InputTest, ColliderHitsNearestFirstThenLaterCreated) {
+    Piece("Far", 1, 1, 5);
+    GameObject* nearA = Piece("NearA", 1, 1, -1);
+    GameObject* nearB = Piece("NearB", 1, 1, -1);
+    std::vector<PointerHit> hits;
+    board->Raycast(At(1, 1), hits);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].object, nearB);
+    EXPECT_EQ(hits[1].object, nearA);
+    EXPECT_EQ(hits[0].worldPosition.x, 1.0f);
+    EXPECT_EQ(hits[0].worldPosition.y, -1.0f);
+    nearB->SetActive(false);
+    nearA->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    hits.clear();
+    board->Raycast(At(1, 1), hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].object->name(), "Far");
+    board->layerMask = ~(1u << 0);  // the piece's layer 0 is not looked at
+    hits.clear();
+    board->Raycast(At(1, 1), hits);
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST_F(InputTest, CollidersFollowTheWorldMatrix) {
+    GameObject* parent = GameObject::Create("Parent");
+    parent->transform()->SetLocalPosition({3, 0, 0});
+    parent->transform()->SetLocalScale({2, 2, 1});
+    GameObject* box = GameObject::Create("Box", parent->transform());
+    auto* bc = box->AddComponent<BoxCollider2D>();
+    bc->size = {1, 0.5f};
+    bc->offset = {0.5f, 0};
+    box->transform()->SetLocalRotationZ(90);  // local x points along world y
+    GameObject* ball = GameObject::Create("Ball");
+    ball->AddComponent<CircleCollider2D>()->radius = 0.5f;
+
+    struct Case {
+        Vec2 world;
+        bool box, ball;
+    } cases[] = {
+        {{3, 0.1f}, true, false},      // box spans world x 2.5..3.5, y 0..2
+        {{3, 1.9f}, true, false},
+        {{3.4f, 1}, true, false},
+        {{3, -0.1f}, false, false},
+        {{3.6f, 1}, false, false},
+        {{0.3f, 0.3f}, false, true},   // inside the circle (0.42 from its centre)
+        {{0.4f, 0.4f}, false, false},  // 0.57 away
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.world.x << "," << c.world.y);
+        EXPECT_EQ(bc->OverlapPoint(c.world), c.box);
+        EXPECT_EQ(ball->GetComponent<CircleCollider2D>()->OverlapPoint(c.world), c.ball);
+    }
+}
+
+TEST_F(InputTest, EventsReachOnlyActiveEnabledHandlersUpTheParentChain) {
+    GameObject* cell = GameObject::Create("Cell");
+    auto* probe = cell->AddComponent<Probe>();
+    GameObject* sprite = GameObject::Create("Sprite", cell->transform());
+    sprite->transform()->SetLocalPosition({1, -1, 0});
+    sprite->AddComponent<BoxCollider2D>();
+    Tap(At(1, 1));
+    EXPECT_EQ(Take(), (V{"Cell:enter", "Cell:down", "Cell:up", "Cell:click1"}));
+    EXPECT_EQ(probe->last.hitObject, sprite);
+    EXPECT_TRUE(probe->last.hasWorldPosition);
+    EXPECT_FLOAT_EQ(probe->last.worldPosition.x, 1.0f);
+
+    Move(At(5, 5));
+    Take();
+    probe->SetEnabled(false);
+    Frames(30);
+    Tap(At(1, 1));
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(InputTest, TargetDestroyedWhileCapturedIsDroppedSafely) {
+    struct Case {
+        const char* name;
+        int how;  // 0 deferred destroy, 1 immediate destroy, 2 destroys itself in OnPointerDown
+    } cases[] = {{"deferred", 0}, {"immediate", 1}, {"in its own handler", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* a = Piece("A", 1, 1);
+        GameObject* b = Piece("B", 2, 1);
+        if (c.how == 2)
+            a->GetComponent<Probe>()->onEvent = [a](const std::string& e) {
+                if (e == "down") GameObject::Destroy(a);
+            };
+        Down(At(1, 1));
+        EXPECT_EQ(Input::Get().captured(), c.how == 2 ? nullptr : a);
+        if (c.how == 0) GameObject::Destroy(a);
+        if (c.how == 1) GameObject::DestroyImmediate(a);
+        Frames(1);
+        Move(At(2, 1));
+        Up(At(1, 1));
+        V got = Take();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "A:up"), 0);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "A:exit"), 0);
+        EXPECT_EQ(Input::Get().captured(), nullptr);
+        Move(At(5, 5));
+        GameObject::DestroyImmediate(b);
+        Take();
+        Frames(30);
+    }
+}
+
+TEST_F(InputTest, RawPointerStateAndInjectionTakeEffectNextFrame) {
+    Input& in = Input::Get();
+    in.InjectPointerDown(At(1, 2));
+    in.InjectWheel(1);
+    in.InjectWheel(2);
+    EXPECT_FALSE(in.GetButton());  // not before the next input phase
+    Frames(1);
+    EXPECT_TRUE(in.GetButton());
+    EXPECT_TRUE(in.GetButtonDown());
+    EXPECT_EQ(in.pointerPosition(), At(1, 2));
+    EXPECT_EQ(in.wheelDelta(), 3.0f);
+    Frames(1);
+    EXPECT_TRUE(in.GetButton());
+    EXPECT_FALSE(in.GetButtonDown());
+    EXPECT_EQ(in.wheelDelta(), 0.0f);
+    in.InjectPointerUp(At(1, 2));
+    in.InjectPointerDown(At(3, 3), PointerButton::Right);
+    Frames(1);
+    EXPECT_FALSE(in.GetButton());
+    EXPECT_TRUE(in.GetButtonUp());
+    EXPECT_TRUE(in.GetButtonDown(PointerButton::Right));
+    EXPECT_FALSE(in.GetButtonDown(PointerButton::Left));
+}
+
+TEST_F(InputTest, KeysAreEdgesOncePerPress) {
+    Input& in = Input::Get();
+    struct Step {
+        std::vector<std::pair<Key, bool>> inject;
+        bool back, enter, ctrl;
+    } steps[] = {
+        {{{Key::Back, true}}, true, false, false},
+        {{}, false, false, false},                            // still held: no second edge
+        {{{Key::Back, true}}, false, false, false},            // a repeated down while held
+        {{{Key::Back, false}, {Key::Back, true}}, true, false, false},
+        {{{Key::Back, false}, {Key::LeftCtrl, true}}, false, false, true},
+        {{{Key::KeypadEnter, true}, {Key::KeypadEnter, false}}, false, true, true},
+        {{{Key::LeftCtrl, false}}, false, false, false},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        for (auto [k, d] : s.inject) in.InjectKey(k, d);
+        Frames(1);
+        EXPECT_EQ(in.backPressed(), s.back);
+        EXPECT_EQ(in.keypadEnterPressed(), s.enter);
+        EXPECT_EQ(in.leftCtrlHeld(), s.ctrl);
+    }
+    in.InjectBack();
+    Frames(1);
+    EXPECT_TRUE(in.backPressed());
+    EXPECT_FALSE(in.GetKey(Key::Back));
+}
+
+// The window build's path: SDL events between BeginFrame and Dispatch.
+TEST_F(InputTest, SdlEventsMapToTheSameState) {
+    Input& in = Input::Get();
+    auto frame = [&](std::vector<SDL_Event> evs) {
+        Time::BeginFrame();
+        in.BeginFrame();
+        for (auto& e : evs) in.HandleEvent(e);
+        in.Dispatch();
+    };
+    auto key = [](Uint32 type, SDL_Keycode sym, int repeat = 0, SDL_Scancode sc = SDL_SCANCODE_UNKNOWN) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = sc;
+        e.key.repeat = Uint8(repeat);
+        return e;
+    };
+    frame({key(SDL_KEYDOWN, SDLK_ESCAPE)});
+    EXPECT_TRUE(in.backPressed());
+    frame({key(SDL_KEYDOWN, SDLK_ESCAPE, 1), key(SDL_KEYDOWN, SDLK_ESCAPE, 1)});
+    EXPECT_FALSE(in.backPressed());
+    frame({key(SDL_KEYUP, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_AC_BACK, 0, SDL_SCANCODE_AC_BACK)});
+    EXPECT_TRUE(in.backPressed());
+    frame({key(SDL_KEYUP, SDLK_AC_BACK), key(SDL_KEYDOWN, SDLK_RETURN)});
+    EXPECT_FALSE(in.keypadEnterPressed());  // the main Enter key is not the keypad's
+    frame({key(SDL_KEYDOWN, SDLK_KP_ENTER), key(SDL_KEYDOWN, SDLK_LCTRL)});
+    EXPECT_TRUE(in.keypadEnterPressed());
+    EXPECT_TRUE(in.leftCtrlHeld());
+    frame({key(SDL_KEYDOWN, SDLK_RCTRL)});
+    EXPECT_TRUE(in.leftCtrlHeld());
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    frame({focus});
+    EXPECT_FALSE(in.leftCtrlHeld());
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_RIGHT;
+    down.button.x = 40;
+    down.button.y = 60;
+    frame({wheel, down});
+    EXPECT_EQ(in.wheelDelta(), -2.0f);
+    EXPECT_TRUE(in.GetButtonDown(PointerButton::Right));
+    EXPECT_EQ(in.pointerPosition(), Vec2(40, 60));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    frame({quit});
+    EXPECT_TRUE(in.quitRequested());
+}
+
+}  // namespace

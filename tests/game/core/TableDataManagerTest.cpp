@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "game/core/TableDataManager.h"
+#include "game/core/Util.h"
+#include "engine/core/Config.h"
+#include "engine/res/Resources.h"
+#include "support/PlayFixture.h"
+
+namespace {
+
+using Lang = TableDataManager::Language;
+
+std::string Row(int id, const std::string& en, const std::string& nl = "nl") {
+    std::string s = std::to_string(id);
+    const char* cols[] = {"ko", nullptr, "ja", "zh_tw", "zh_cn", "hi", "ar", "ru", "de", "pl", "fr",
+                          "it", "es",    "pt", "tr",    "th",    "vi", "id", "ms", "uk", "ro"};
+    for (const char* c : cols) s += "|" + std::string(c ? c : en.c_str());
+    return s + "|" + nl;
+}
+
+bool PrepareRuntimeForTables() {
+    engine::Resources::SetRoot(CRUMBFALL_RESOURCES_DIR);
+    return engine::Config::Load(std::filesystem::path(CRUMBFALL_RESOURCES_DIR) / "config" / "settings.json");
+}
+
+class TableTest : public testsupport::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Util::Debug::bLogError = true;
+        engine::Log::SetSink([this](engine::LogLevel, std::string_view m) { errors.emplace_back(m); });
+        t = TableDataManager::Instance();
+    }
+    void TearDown() override {
+        engine::Log::SetSink(nullptr);
+        Util::Debug::bLogError = false;
+        EngineFixture::TearDown();
+    }
+    TableDataManager* t = nullptr;
+    std::vector<std::string> errors;
+};
+
+TEST_F(TableTest, LineFormatEdges) {
+    // Ends with LF: every row, no error.
+    t->LoadLocalizingText(Row(1, "one") + "\n" + Row(2, "two") + "\n");
+    EXPECT_EQ(t->m_LocalizingData.size(), 2u);
+    EXPECT_TRUE(errors.empty());
+
+    // An empty line mid-table ends it.
+    t->m_LocalizingData.clear();
+    t->LoadLocalizingText(Row(1, "one") + "\n\n" + Row(2, "two") + "\n");
+    EXPECT_EQ(t->m_LocalizingData.size(), 1u);
+
+    // CR LF: the last column keeps the CR; integer last columns still parse.
+    t->m_LocalizingData.clear();
+    t->LoadLocalizingText(Row(1, "one") + "\r\n" + Row(2, "two") + "\r\n");
+    ASSERT_EQ(t->m_LocalizingData.size(), 2u);
+    EXPECT_EQ(t->m_LocalizingData[0].nl, "nl\r");
+    t->LoadBuyPriceText("0|free|0|0\r\n1|continue|0|300\r\n");
+    EXPECT_EQ(t->m_buyprice.size(), 2u);
+    EXPECT_EQ(t->m_buyprice[1].buyprice, 300);
+
+    // A line of only CR is not empty: the loader stops there with its error.
+    errors.clear();
+    t->m_LocalizingData.clear();
+    t->LoadLocalizingText(Row(1, "one") + "\n\r\n" + Row(2, "two") + "\n");
+    EXPECT_EQ(t->m_LocalizingData.size(), 1u);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("Load_LocalizingTable"), std::string::npos);
+}
+
+TEST_F(TableTest, LookupAndLanguages) {
+    EXPECT_EQ(t->GetLocalizeText(1), "NULL Not Load");
+    t->LoadLocalizingText(Row(7, "first") + "\n" + Row(7, "second") + "\n");
+    t->SetCurrentLanguage(Lang::EN);
+    EXPECT_EQ(t->GetLocalizeText(7), "first") << "the first of two rows with one id wins";
+    EXPECT_EQ(t->GetLocalizeText(99), "NULL Data");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "99 : Localizing Data NULL");
+
+    for (Lang l : {Lang::HI, Lang::TR, Lang::TH, Lang::ID, Lang::UK, Lang::RO, Lang(40)}) {
+        t->SetCurrentLanguage(l);
+        EXPECT_EQ(t->GetLocalizeText(7), "first") << int(l);
+    }
+    t->SetCurrentLanguage(Lang::NL);
+    EXPECT_EQ(t->GetLocalizeText(7), "nl");
+
+    t->SetCurrentLanguage(Lang::JA);
+    t->LocalTextSetting("EN");  // codes are exact: upper case changes nothing
+    EXPECT_EQ(t->CurrentLanguage(), Lang::JA);
+    t->LocalTextSetting("ar");
+    EXPECT_EQ(t->CurrentLanguage(), Lang::AR);
+}
+
+TEST_F(TableTest, OtherTablesAndRefusedRows) {
+    t->LoadAchivementText("0|20\n0|50\n2|5\n");
+    ASSERT_NE(t->GetAchivements(0), nullptr);
+    EXPECT_EQ(t->GetAchivements(0)->size(), 2u);
+    EXPECT_EQ(t->GetAchivements(1), nullptr) << "a series without rows is null, not empty";
+
+    t->LoadFreeBoxText("0|0|0|50|10|20\n1|1|2|1|5|5\n");
+    ASSERT_EQ(t->m_FreeBoxlist.size(), 2u);
+    EXPECT_EQ(t->m_FreeBoxlist[0].accumulateRate1, 0);
+    EXPECT_EQ(t->m_FreeBoxlist[0].rate2, 20);
+
+    // Negative amounts and boosters outside 1-3 stop the loader at that row.
+    t->LoadFreeBoxText("2|1|4|1|5|5\n3|0|0|50|1|1\n");
+    EXPECT_EQ(t->m_FreeBoxlist.size(), 2u);
+    t->LoadDailyRewardText("0|0|100\n1|0|-5\n2|0|10\n");
+    EXPECT_EQ(t->m_DailyReward.size(), 1u);
+    t->LoadShopText("0|0|FREE|-100|0|0|0|0|0|0|0|0|1\n");
+    EXPECT_TRUE(t->m_ShopList.empty());
+    t->LoadBuyPriceText("0|x|0\n");  // too few fields
+    EXPECT_TRUE(t->m_buyprice.empty());
+}
+
+// Every text id the game's code asks for has a text in each language with its own column.
+TEST_F(TableTest, EveryTextIdTheCodeUsesIsWritten) {
+    ASSERT_TRUE(PrepareRuntimeForTables());
+    t->Load_LocalizingTable();
+    ASSERT_FALSE(t->m_LocalizingData.empty());
+    std::set<int> ids;
+    std::regex call(R"(GetLocalizeText\(\s*(\d+)\s*\))");
+    for (auto& entry : std::filesystem::recursive_directory_iterator(std::string(CRUMBFALL_SOURCE_DIR) + "/game")) {
+        if (!entry.is_regular_file()) continue;
+        auto text = engine::Resources::ReadWholeFile(entry.path());
+        if (!text) continue;
+        for (std::sregex_iterator it(text->begin(), text->end(), call), end; it != end; ++it)
+            ids.insert(std::stoi((*it)[1]));
+    }
+    for (int id : ids) {
+        for (Lang l : {Lang::KO, Lang::EN, Lang::JA, Lang::ZH_TW, Lang::ZH_CN, Lang::AR, Lang::RU, Lang::DE, Lang::PL,
+                       Lang::FR, Lang::IT, Lang::ES, Lang::PT, Lang::VI, Lang::MS, Lang::NL}) {
+            t->SetCurrentLanguage(l);
+            std::string s = t->GetLocalizeText(id);
+            EXPECT_FALSE(s.empty() || s == "NULL Data") << "text " << id << " in language " << int(l);
+        }
+    }
+}
+
+}  // namespace
