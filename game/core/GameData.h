@@ -224,7 +224,7 @@ public:
             j.get_to(obj);
             return obj;
         } catch (const std::exception& e) {
-            Util::Debug::LogError("error Load Data " + std::string(key) + " " + e.what());
+            Util::Debug::LogError("error Load Data " + std::string(key) + e.what());
             return std::nullopt;
         }
     }

@@ -13,6 +13,7 @@
 #include "engine/platform/Notifications.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
+#include "game/core/DataManager.h"
 #include "game/core/GameData.h"
 #include "game/core/PlayerAssetManager.h"
 #include "game/core/SecurityPlayerPrefs.h"
@@ -54,6 +55,8 @@ void GameManager::UnsubscribeResolutionChange(int token) {
 
 void GameManager::Awake() {
     engine::TweenEngine::Instance().SetCapacity(3000, 1000);
+    m_zipCode = engine::Config::Get().GetString("archive_password_hex", "");
+    DataManager::SetZipCode(m_zipCode);
     IsTouch = true;
     if (engine::App* app = engine::App::Get()) {
         m_currentScreenWidth = app->screenWidth();

@@ -23,8 +23,9 @@
 
 class SecurityPlayerPrefs {
 public:
-    // Derives the store keys from explicit settings (tests, tools). False, and the store left
-    // unconfigured, when a pass phrase is empty or the salt is shorter than 8 bytes.
+    // Derives the store keys from explicit settings (tests, tools). False when a pass phrase is
+    // empty or the salt is shorter than 8 bytes; the earlier keys are then forgotten and the next
+    // use falls back on the build settings.
     static bool Configure(std::string_view passPhrase1, std::string_view passPhrase2,
                           std::span<const uint8_t> salt);
     // Forgets the derived keys; the next use reads the build settings again.

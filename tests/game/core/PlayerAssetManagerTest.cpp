@@ -118,7 +118,7 @@ TEST_F(PlayerAssetTest, BalancesNeverGoNegativeNorOverflow) {
         {SubStar, {"spend more stars than owned", 4, 5, false, 4}},
         {SubStar, {"spend all stars", 5, 5, true, 0}},
         {AddStar, {"negative star add stops at 0", 3, -10, true, 0}},
-        {AddStar, {"star add saturates", INT_MAX, 1, true, INT_MAX}},
+        {AddStar, {"star add saturates", INT_MAX - 1, 5, true, INT_MAX}},
         {SubItem, {"take more boosters than owned", 1, 2, false, 1}},
         {SubItem, {"take the last booster", 1, 1, true, 0}},
         {AddItem, {"negative booster add stops at 0", 1, -4, true, 0}},
@@ -169,7 +169,7 @@ TEST_F(PlayerAssetTest, StarsExchangePriceLadderAndGreyFigure) {
 
     EXPECT_TRUE(wallet->SubStar(2, false, false));
     EXPECT_EQ(topBar, 0);
-    EXPECT_EQ(Stored().MyStar, 0);
+    EXPECT_EQ(Stored().MyStar, 6);  // saved with the exchange count, not since
     EXPECT_EQ(wallet->GetStar(), 4);
     wallet->AddCoin(1, true);  // any later save takes the stars along
     EXPECT_EQ(Stored().MyStar, 4);

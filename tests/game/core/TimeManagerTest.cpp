@@ -78,7 +78,7 @@ protected:
         SetUtc(y, mo, d, h, mi, s);
         device -= offset;
     }
-    void Advance(seconds s) { device += s; }
+    void Advance(system_clock::duration d) { device += d; }
     // A new run: a fresh component whose Init reads the stored state.
     void Start() {
         if (tm) engine::GameObject::DestroyImmediate(tm->gameObject());
@@ -144,7 +144,9 @@ TEST_F(TimeManagerTest, NoTimeCheckWithoutServerNetworkOrAnswer) {
         serverAhead = c.answer ? std::optional<seconds>(seconds(500)) : std::nullopt;
         Restart();
         EXPECT_EQ(!queries.empty(), c.queried);
-        if (c.queried) EXPECT_EQ(queries[0], "time.test:123/3000");  // default port
+        if (c.queried) {
+            EXPECT_EQ(queries[0], "time.test:123/3000");  // default port
+        }
         EXPECT_FALSE(tm->m_netTime.has_value());
         EXPECT_EQ(tm->m_offsetTimeSec, 0.0);
         EXPECT_EQ(tm->Now().ToSysTime(), device);
@@ -311,7 +313,7 @@ TEST_F(TimeManagerTest, HotTimeWindowsAtTheirEdges) {
         bool hot;
     } cases[] = {{10, 59, false}, {11, 0, true}, {12, 59, true}, {13, 0, false},
                  {19, 59, false}, {20, 0, true}, {21, 59, true}, {22, 0, false}};
-    for (minutes off : {hours(9), minutes(-330)}) {
+    for (minutes off : {minutes(9 * 60), minutes(-330)}) {
         SetOffset(off);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(c.h) + ":" + std::to_string(c.mi));
