@@ -12,6 +12,7 @@
 #include "game/app/DemoScene.h"
 #include "game/app/PlayScene.h"
 #include "game/core/GameManager.h"
+#include "game/core/TimeManager.h"
 
 namespace crumbfall {
 
@@ -55,6 +56,7 @@ int RunGame(const Options& opts) {
         }
         app.onQuit = [] {
             if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
+            if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();
         };
 
         if (opts.headless) {

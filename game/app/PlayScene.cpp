@@ -86,6 +86,10 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
         return o;
     });
     SoundManager::Instance();
+    // Until the reward window exists, the hot-time coins are paid as the window would pay them.
+    TimeManager::openHotTimeReward = [](const TimeManager::HotTimeRewardOffer& offer) {
+        if (PlayerAssetManager::Instance && offer.slotType1 == 4) PlayerAssetManager::Instance->AddCoin(offer.count1);
+    };
 
     GameObject* ui = GameObject::Create("UI", root->transform());
     ui->SetLayer(kLayerUI);

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
 
 namespace testsupport {
 
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         scene.reset();
+        engine::TweenEngine::Instance().Clear();
         engine::RoutineScheduler::Get().Clear();
         engine::DelayedCalls::Get().Clear();
         app.reset();
