@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RenderFixture.h"
 
 using engine::SpriteAtlas;
@@ -141,6 +143,31 @@ TEST_F(SpriteTest, GameSpritesComeFromTheResourceFolder) {
         EXPECT_GT(size.x, 0.6f) << name;
         EXPECT_LT(size.x, 0.8f) << name;
     }
+}
+
+// Every sprite the game ships must parse and draw something: a broken drawing shows up as the
+// magenta placeholder or as nothing at all.
+TEST_F(SpriteTest, EveryShippedSpriteDrawsInk) {
+    SpriteAtlas::Get().SetSpriteFolder({});
+    MakeCamera(1.0f);
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(CRUMBFALL_RESOURCES_DIR) / "sprites")) {
+        if (entry.path().extension() != ".svg") continue;
+        const std::string name = entry.path().stem().string();
+        if (name == "panel_default_empty") continue;  // the hole is drawn as nothing on purpose
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(SpriteAtlas::Get().IsPlaceholder(SpriteAtlas::Get().Find(name)));
+        SpriteRenderer* sr = MakeSprite(name);
+        Render();
+        int inked = 0;
+        for (int y = 10; y < 200; y += 10)
+            for (int x = 10; x < 200; x += 10) inked += !Near(Pixel(x, y), 0xFF000000u, 8);
+        EXPECT_GT(inked, 2);
+        sr->gameObject()->SetActive(false);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(WarningsContaining("sprite"), 0);
 }
 
 }  // namespace
