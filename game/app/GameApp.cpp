@@ -11,6 +11,7 @@
 #include "engine/tween/Tween.h"
 #include "game/app/DemoScene.h"
 #include "game/app/PlayScene.h"
+#include "game/app/UiDemoScene.h"
 #include "game/core/GameManager.h"
 #include "game/core/TimeManager.h"
 
@@ -46,7 +47,11 @@ int RunGame(const Options& opts) {
         engine::Scene scene;
         engine::GameObject::Create("AppKeys")->AddComponent<AppKeys>();
         std::unique_ptr<DemoScene> demo;
-        if (opts.demo) {
+        std::unique_ptr<UiDemoScene> uiDemo;
+        if (opts.uiDemo) {
+            engine::Resources::SetRoot(cfg.resourcesDir);
+            uiDemo = BuildUiDemoScene();
+        } else if (opts.demo) {
             engine::Resources::SetRoot(cfg.resourcesDir);
             demo = BuildDemoScene();
         } else {
@@ -83,6 +88,7 @@ int RunGame(const Options& opts) {
         }
         if (!opts.screenshot.empty() && !app.SaveScreenshot(opts.screenshot)) status = 1;
         demo.reset();
+        uiDemo.reset();
         engine::TweenEngine::Instance().Clear();
     }
     engine::RoutineScheduler::Get().Clear();

@@ -23,6 +23,7 @@ std::string UsageText() {
            "  --data-dir DIR        where the player's saves go (default $XDG_DATA_HOME/crumbfall)\n"
            "  --resources DIR       the packed resources (default: next to the binary)\n"
            "  --demo                the engine demo scene\n"
+           "  --ui-demo             the UI kit demo screen\n"
            "  --lang CODE           start in that display language (ko, en, ja, zh_tw, zh_cn, ar, …)\n"
            "  --help                this text\n";
 }
@@ -45,6 +46,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--ui-demo") {
+            o.uiDemo = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseNumber(v, o.frames) || o.frames < 0) {

@@ -16,6 +16,7 @@ struct Options {
     std::string dataDir;
     std::string resourcesDir;
     bool demo = false;          // the engine demo scene
+    bool uiDemo = false;        // the UI kit demo screen
     std::string lang;           // start in this display language (e.g. "ko")
 };
 

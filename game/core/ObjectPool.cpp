@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/render/Animator.h"
 #include "game/core/Util.h"
 
 using engine::GameObject;
@@ -162,7 +163,16 @@ void BaseRestore::SetRestoreTime(float time) {
 void EffectRestore::OnEnable() { SetRestoreTime(RestoreTime); }
 
 void AnimatorRestore::Awake() {
-    if (s_bind) s_bind(*this);
+    if (s_bind) {
+        s_bind(*this);
+        return;
+    }
+    // Without a custom binding, use the engine animator on the same object.
+    if (currentStateLength) return;
+    if (auto* a = gameObject()->GetComponent<engine::Animator>()) {
+        currentStateLength = [a] { return a->CurrentState().length; };
+        restartState = [a] { a->Play(a->currentStateName()); };
+    }
 }
 
 void AnimatorRestore::OnEnable() {

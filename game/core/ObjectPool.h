@@ -83,9 +83,9 @@ public:
 
 // Returns its object when the animation state that plays on activation has run once.
 //
-// The animator is bound when the object is first woken: by AnimatorRestore::s_bind when set
-// (the animator's code installs it once), or by whoever builds the template, through the
-// two functions below:
+// The animator is bound when the object is first woken: by AnimatorRestore::s_bind when set,
+// else to the engine Animator on the same object (add it before this component), or by
+// whoever builds the template, through the two functions below:
 //   currentStateLength  the length in seconds of the current state on layer 0
 //   restartState        restarts that state from its beginning
 // Without a bound animator the object goes back at once.

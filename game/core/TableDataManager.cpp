@@ -5,6 +5,7 @@
 
 #include "engine/res/Resources.h"
 #include "engine/res/Zip.h"
+#include "engine/text/Font.h"
 #include "game/core/DataManager.h"
 #include "game/core/SecurityPlayerPrefs.h"
 #include "game/core/Util.h"
@@ -105,6 +106,8 @@ const char* TableDataManager::LanguageCodeOf(Language l) {
     int i = int(l);
     return (i >= 0 && i < kLanguageCount) ? kCodes[i] : "";
 }
+
+void TableDataManager::SetKitArabicFlag(bool on) { engine::TextSettings::arabic = on; }
 
 void TableDataManager::SetCurrentLanguage(Language l) {
     m_currentLanguage = l;

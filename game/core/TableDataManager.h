@@ -104,6 +104,8 @@ public:
     void LoadAchivementText(std::string_view text);
     void LoadFreeBoxText(std::string_view text);
 
-    // Receives the Arabic flag (the UI kit sets it so that labels shape right to left).
-    static inline void (*s_arabicFlagSink)(bool) = nullptr;
+    // Receives the Arabic flag; by default it sets the UI kit's flag (engine::TextSettings::arabic),
+    // which makes every label shape its text right to left.
+    static void SetKitArabicFlag(bool on);
+    static inline void (*s_arabicFlagSink)(bool) = &SetKitArabicFlag;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/render/Animator.h"
 #include "game/core/ObjectPool.h"
 #include "support/EngineFixture.h"
 
@@ -34,6 +35,16 @@ protected:
             auto* r = go->AddComponent<AnimatorRestore>();
             r->currentStateLength = [] { return 0.5f; };
             r->restartState = [this] { ++restarts; };
+            return go;
+        });
+        Scene::RegisterTemplate("test/engine_anim", [](engine::Transform* p) {
+            GameObject* go = GameObject::Create("engine_anim", p);
+            auto clip = std::make_shared<engine::AnimationClip>("pop");
+            clip->ScaleLinear({{0.0f, 0.0f}, {0.25f, 1.0f}});
+            auto ctl = std::make_shared<engine::AnimatorController>();
+            ctl->State("Pop", clip);
+            go->AddComponent<engine::Animator>()->SetController(ctl);
+            go->AddComponent<AnimatorRestore>();
             return go;
         });
         pool = GameObject::Create("ObjectPool")->AddComponent<ObjectPool>();
@@ -157,6 +168,15 @@ TEST_F(ObjectPoolTest, AnimatorRestoreReturnsAfterTheStateLength) {
     GameObject* go = pool->GetObject("test/anim", a->transform());
     EXPECT_EQ(restarts, 1);
     Frames(29);
+    EXPECT_TRUE(go->activeSelf());
+    Frames(1);
+    EXPECT_FALSE(go->activeSelf());
+}
+
+TEST_F(ObjectPoolTest, AnimatorRestoreBindsTheEngineAnimatorByItself) {
+    Frames(1);
+    GameObject* go = pool->GetObject("test/engine_anim", a->transform());
+    Frames(14);
     EXPECT_TRUE(go->activeSelf());
     Frames(1);
     EXPECT_FALSE(go->activeSelf());

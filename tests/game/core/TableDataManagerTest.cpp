@@ -20,7 +20,10 @@ std::string Row(int id, const std::string& en, const std::string& nl = "nl") {
     std::string s = std::to_string(id);
     const char* cols[] = {"ko", nullptr, "ja", "zh_tw", "zh_cn", "hi", "ar", "ru", "de", "pl", "fr",
                           "it", "es",    "pt", "tr",    "th",    "vi", "id", "ms", "uk", "ro"};
-    for (const char* c : cols) s += "|" + std::string(c ? c : en.c_str());
+    for (const char* c : cols) {
+        s += '|';
+        s += c ? std::string(c) : en;
+    }
     return s + "|" + nl;
 }
 

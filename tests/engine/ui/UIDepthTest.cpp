@@ -1,0 +1,139 @@
+// Draw order and pointer hits of overlapping widgets and panels, and the UI before the board.
+#include <gtest/gtest.h>
+
+#include "UIFixture.h"
+#include "engine/ui/UIButton.h"
+
+using namespace engine;
+
+namespace {
+
+class UIDepthTest : public testsupport::UIFixture {
+protected:
+    // Two overlapping squares with colliders; returns them (a is red, b is blue).
+    void Pair(UISprite*& a, UISprite*& b, int da, int db, Transform* pa = nullptr, Transform* pb = nullptr) {
+        a = Sprite("red", {-20, 0}, {100, 100}, da, pa);
+        b = Sprite("blue", {20, 0}, {100, 100}, db, pb);
+        a->SetAutoResizeCollider(true);
+        b->SetAutoResizeCollider(true);
+    }
+};
+
+TEST_F(UIDepthTest, HigherDepthDrawsOnTopAndTakesTheHitInOnePanel) {
+    struct Case {
+        int da, db;
+        bool redOnTop;
+    };
+    const Case cases[] = {{0, 1, false}, {5, 1, true}, {2, 2, false} /* tie: later in hierarchy on top */};
+    for (const Case& c : cases) {
+        UISprite *a, *b;
+        Pair(a, b, c.da, c.db);
+        Frames(1);
+        Render();
+        SCOPED_TRACE(testing::Message() << c.da << " vs " << c.db);
+        EXPECT_TRUE(Near(Pixel(Px(0, 0)), c.redOnTop ? kRed : kBlue)) << std::hex << Pixel(Px(0, 0));
+        EXPECT_TRUE(Near(Pixel(Px(-60, 0)), kRed));  // only a
+        EXPECT_TRUE(Near(Pixel(Px(60, 0)), kBlue));  // only b
+        EXPECT_EQ(TopAt(Px(0, 0)), c.redOnTop ? a->gameObject() : b->gameObject());
+        EXPECT_EQ(TopAt(Px(-60, 0)), a->gameObject());
+        GameObject::DestroyImmediate(a->gameObject());
+        GameObject::DestroyImmediate(b->gameObject());
+    }
+}
+
+TEST_F(UIDepthTest, PanelDepthOutranksWidgetDepthAndTheDepthShiftMovesASubtree) {
+    auto* lowObj = Child("low");
+    auto* low = lowObj->AddComponent<UIPanel>();
+    low->SetDepth(1);
+    auto* highObj = Child("high");
+    auto* high = highObj->AddComponent<UIPanel>();
+    high->SetDepth(2);
+    UISprite *a, *b;
+    Pair(a, b, 100, 0, lowObj->transform(), highObj->transform());  // a's widget depth is higher...
+    Frames(1);
+    Render();
+    EXPECT_TRUE(Near(Pixel(Px(0, 0)), kBlue));  // ...but its panel is below
+    EXPECT_EQ(TopAt(Px(0, 0)), b->gameObject());
+
+    ShiftDepth(lowObj, 10);  // the panel moves, its widgets keep their depth
+    EXPECT_EQ(low->depth(), 11);
+    EXPECT_EQ(a->depth(), 100);
+    Frames(1);
+    Render();
+    EXPECT_TRUE(Near(Pixel(Px(0, 0)), kRed));
+    EXPECT_EQ(TopAt(Px(0, 0)), a->gameObject());
+
+    // A subtree without a panel of its own shifts its widgets within the panel drawing them.
+    UISprite* c = Sprite("green", {0, 0}, {40, 40}, 0, lowObj->transform());
+    auto* group = Child("group", lowObj->transform());
+    c->transform()->SetParent(group->transform(), false);
+    Frames(1);
+    Render();
+    EXPECT_TRUE(Near(Pixel(Px(0, 0)), kRed));
+    ShiftDepth(group, 101);
+    EXPECT_EQ(c->depth(), 101);
+    Frames(1);
+    Render();
+    EXPECT_TRUE(Near(Pixel(Px(0, 0)), kGreen));
+
+    // Sorting order beats depth when used.
+    high->SetUseSortingOrder(true);
+    high->SetPanelSortingOrder(5);
+    Frames(1);
+    Render();
+    EXPECT_TRUE(Near(Pixel(Px(0, 0)), kBlue));
+    EXPECT_EQ(TopAt(Px(0, 0)), b->gameObject());
+}
+
+TEST_F(UIDepthTest, UIWidgetsCatchThePointerBeforeTheBoard) {
+    // The board: a collider under a second camera, asked at board priority.
+    auto* boardCamObj = GameObject::Create("BoardCamera");
+    boardCamObj->transform()->SetPosition({0, 0, -10});
+    auto* boardCam = boardCamObj->AddComponent<Camera>();
+    boardCam->cullingMask = 1u;  // layer 0
+    ColliderRaycaster board(PointerRaycaster::kPriorityBoard, 1u);
+    board.screenToWorld = [boardCam](Vec2 s) { return boardCam->ScreenToWorldPoint({s.x, s.y, 0}); };
+    auto* cell = GameObject::Create("cell");
+    cell->AddComponent<BoxCollider2D>()->size = {100, 100};  // covers the whole screen
+
+    UISprite* buttonSprite = Sprite("red", {0, 200}, {120, 80});
+    auto* button = buttonSprite->gameObject()->AddComponent<UIButton>();
+    int clicks = 0;
+    button->AddOnClick([&] { ++clicks; });
+    Frames(1);
+
+    EXPECT_EQ(TopAt(Px(0, 200)), buttonSprite->gameObject());
+    EXPECT_EQ(TopAt(Px(0, -200)), cell);
+    Down(Px(0, 200));
+    EXPECT_EQ(Input::Get().captured(), buttonSprite->gameObject());
+    Up(Px(0, 200));
+    EXPECT_EQ(clicks, 1);
+
+    // A hidden root (inactive) lets the board have the pointer.
+    root->gameObject()->SetActive(false);
+    EXPECT_EQ(TopAt(Px(0, 200)), cell);
+}
+
+TEST_F(UIDepthTest, ClippedAwayWidgetsNeitherDrawNorTakeHits) {
+    auto* clipObj = Child("clip");
+    auto* clip = clipObj->AddComponent<UIPanel>();
+    clip->clipping = UIClipping::Rect;
+    clip->clipRegion = {0, 0, 100, 100};
+    UISprite* s = Sprite("red", {60, 0}, {100, 100}, 0, clipObj->transform());  // spans x 10..110
+    s->SetAutoResizeCollider(true);
+    Frames(1);
+    Render();
+    EXPECT_TRUE(Near(Pixel(Px(30, 0)), kRed));
+    EXPECT_TRUE(Near(Pixel(Px(70, 0)), kBlack));
+    EXPECT_EQ(TopAt(Px(30, 0)), s->gameObject());
+    EXPECT_EQ(TopAt(Px(70, 0)), nullptr);
+    // The clip offset moves the window in the panel's space.
+    clip->SetClipOffset({50, 0});
+    Frames(1);
+    Render();
+    EXPECT_TRUE(Near(Pixel(Px(70, 0)), kRed));
+    EXPECT_TRUE(Near(Pixel(Px(-20, 0)), kBlack));
+    EXPECT_EQ(TopAt(Px(70, 0)), s->gameObject());
+}
+
+}  // namespace
