@@ -1,6 +1,10 @@
 #include "game/app/GameApp.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
@@ -9,11 +13,15 @@
 #include "engine/res/Resources.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
+#include "game/app/Bot.h"
 #include "game/app/DemoScene.h"
 #include "game/app/PlayScene.h"
 #include "game/app/UiDemoScene.h"
+#include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/TimeManager.h"
+#include "game/match/MatchManager.h"
+#include "game/ui/WindowManager.h"
 
 namespace crumbfall {
 
@@ -27,7 +35,70 @@ public:
     }
 };
 
+// --stage N: once the start-up has run, opens stage N's field and starts play at once.
+class StageLauncher : public engine::Component {
+public:
+    int stage = 0;
+    std::optional<Stage> file;  // --stage-file: this level instead of a packaged one
+    Bot* bot = nullptr;         // --bot: starts with the level
+    void Update() override {
+        GameManager* gm = GameManager::Instance;
+        if (done || !gm || !gm->m_startupDone || !MatchManager::Instance) return;
+        done = true;
+        MatchManager::Instance->SetBackground(stage);
+        if (file) {
+            gm->SetGameState(GAMESTATE::ThreeMatch);
+            MatchManager::Instance->m_StageIndex = stage;
+            MatchManager::Instance->StartGame(*file);
+        } else {
+            MatchManager::Instance->StartGame(stage);
+        }
+        if (bot) {
+            bot->stage = stage;
+            bot->Begin();
+        }
+        if (MatchManager::Instance->m_CSD && MatchManager::Instance->m_loadError.empty()) {
+            if (WindowManager::instance) WindowManager::instance->CloseAll();
+            MatchManager::Instance->SetMatchState(MatchState::Playing);
+        }
+    }
+
+private:
+    bool done = false;
+};
+
 }  // namespace
+
+std::optional<Stage> LoadStageFile(const std::string& path, std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        why = "no such level file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        why = "the file cannot be read";
+        return std::nullopt;
+    }
+    std::optional<Stage> s = DataManager::FromText<Stage>(text.str(), &why);
+    if (!s) {
+        if (why.empty()) why = "not a level file";
+        return std::nullopt;
+    }
+    if (std::string bad = s->Validate(); !bad.empty()) {
+        why = bad;
+        return std::nullopt;
+    }
+    bool anyColor = false;
+    for (bool c : s->appearColor) anyColor = anyColor || c;
+    if (!anyColor) {
+        why = "the level has no colour in play";
+        return std::nullopt;
+    }
+    return s;
+}
 
 std::string FindResourcesDir(const Options& opts) {
     if (!opts.resourcesDir.empty()) return opts.resourcesDir;
@@ -40,9 +111,20 @@ int RunGame(const Options& opts) {
     cfg.seed = opts.seed;
     cfg.resourcesDir = FindResourcesDir(opts);
     cfg.dataDir = opts.dataDir;
+    // A level file is read before anything starts, so that a bad one only costs a message.
+    std::optional<Stage> level;
+    if (!opts.stageFile.empty()) {
+        std::string why;
+        level = LoadStageFile(opts.stageFile, why);
+        if (!level) {
+            std::fprintf(stderr, "crumbfall: %s: %s\n", opts.stageFile.c_str(), why.c_str());
+            return 2;
+        }
+    }
     engine::App app(cfg);
     if (!app.Init()) return 1;
     int status = 0;
+    Bot* bot = nullptr;
     {
         engine::Scene scene;
         engine::GameObject::Create("AppKeys")->AddComponent<AppKeys>();
@@ -56,15 +138,35 @@ int RunGame(const Options& opts) {
             demo = BuildDemoScene();
         } else {
             if (!PrepareRuntime(cfg.resourcesDir, cfg.dataDir)) return 1;
-            BuildPlayScene();
+            PlaySceneOptions playOpts;
+            playOpts.playFromEditor = opts.stage > 0 || level;  // the start-up ends on the play screen
+            BuildPlayScene(playOpts);
             if (!opts.lang.empty()) GameManager::Instance->m_forcedLanguage = opts.lang;
+            if (opts.stage > 0 || level) {
+                GameManager::Instance->m_Agreement = false;
+                auto* launcher = engine::GameObject::Create("StageLauncher")->AddComponent<StageLauncher>();
+                launcher->stage = opts.stage;
+                launcher->file = level;
+                if (opts.bot) {
+                    bot = engine::GameObject::Create("Bot")->AddComponent<Bot>();
+                    bot->seed = opts.seed ? opts.seed : 1;
+                    launcher->bot = bot;
+                }
+            }
         }
         app.onQuit = [] {
             if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
             if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();
         };
 
-        if (opts.headless) {
+        if (opts.headless && bot) {
+            // The bot's run: frames until it has its answer (its own frame cap ends it too).
+            while (!bot->done && !app.quitRequested()) app.RunFrame();
+            std::printf("%s\n", bot->result.ToJson().c_str());
+            std::fflush(stdout);
+            if (bot->result.result != "clear" && bot->result.result != "fail") status = 3;
+            if (app.onQuit) app.onQuit();
+        } else if (opts.headless) {
             if (opts.frames >= 0) {
                 app.RunFrames(opts.frames);
             } else {

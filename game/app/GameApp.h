@@ -1,7 +1,11 @@
 // Builds the app from the options and runs it.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "game/app/Options.h"
+#include "game/core/Stage.h"
 
 namespace crumbfall {
 
@@ -9,5 +13,7 @@ namespace crumbfall {
 int RunGame(const Options& opts);
 // The resources folder: --resources, else "resources" next to the binary.
 std::string FindResourcesDir(const Options& opts);
+// A level file in the editor's source form; nullopt with the reason when it does not load.
+std::optional<Stage> LoadStageFile(const std::string& path, std::string& why);
 
 }  // namespace crumbfall

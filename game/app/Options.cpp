@@ -25,6 +25,9 @@ std::string UsageText() {
            "  --demo                the engine demo scene\n"
            "  --ui-demo             the UI kit demo screen\n"
            "  --lang CODE           start in that display language (ko, en, ja, zh_tw, zh_cn, ar, …)\n"
+           "  --stage N             developer: open straight on stage N's field\n"
+           "  --stage-file PATH     play an unpacked level file (assets/stages/A/1.txt form)\n"
+           "  --bot                 the bot plays the stage (--stage or --stage-file) and prints a JSON line\n"
            "  --help                this text\n";
 }
 
@@ -63,6 +66,17 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--screenshot") {
             if (!value(v)) return false;
             o.screenshot = v;
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--stage-file") {
+            if (!value(v)) return false;
+            o.stageFile = v;
+        } else if (a == "--stage") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, o.stage) || o.stage < 1) {
+                error = "--stage needs a stage number from 1, not '" + std::string(v) + "'";
+                return false;
+            }
         } else if (a == "--lang") {
             if (!value(v)) return false;
             o.lang = v;
@@ -76,6 +90,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (o.bot && o.stage <= 0 && o.stageFile.empty()) {
+        error = "--bot needs --stage N or --stage-file PATH";
+        return false;
     }
     if (o.frames >= 0 && !o.headless) {
         error = "--frames goes with --headless";

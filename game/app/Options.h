@@ -18,6 +18,9 @@ struct Options {
     bool demo = false;          // the engine demo scene
     bool uiDemo = false;        // the UI kit demo screen
     std::string lang;           // start in this display language (e.g. "ko")
+    int stage = 0;              // developer: open straight on this stage's field (0: the normal start)
+    std::string stageFile;      // play this unpacked level file (the editor's source form) instead
+    bool bot = false;           // the bot plays the stage and prints one JSON line
 };
 
 // Returns false with a message for an unknown option or a bad value.

@@ -13,7 +13,11 @@
 #include "game/core/PlayerAssetManager.h"
 #include "game/core/SoundManager.h"
 #include "game/core/TimeManager.h"
+#include "game/board/ItemManager.h"
+#include "game/board/PanelManager.h"
 #include "game/match/MatchManager.h"
+#include "game/match/MissionManager.h"
+#include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
@@ -106,7 +110,14 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     mapRoot->SetActive(false);
     playRoot->SetActive(false);
 
+    // The piece and panel factories, before the field that uses them.
+    GameObject* factories = GameObject::Create("Factories", root->transform());
+    factories->AddComponent<ItemManager>();
+    factories->AddComponent<PanelManager>();
+
     GameObject* field = GameObject::Create("GameField", root->transform());
     field->AddComponent<MatchManager>();
+    field->AddComponent<MissionManager>();
+    GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
     return root;
 }

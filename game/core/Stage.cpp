@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Random.h"
 
 Stage::Stage() {
@@ -49,6 +51,73 @@ std::string Stage::Validate() const {
             if (!IsDefined(layers[l].paneltype))
                 return "panels[" + std::to_string(c) + "].listinfo[" + std::to_string(l) + "]: no panel type";
     }
+    return ValidateLinks();
+}
+
+namespace {
+
+bool HasLayer(const Pannels& p, PanelType type, const int* value = nullptr) {
+    for (const PanelData& d : p.listinfo)
+        if (d.paneltype == type && (!value || d.value == *value)) return true;
+    return false;
+}
+
+// The role and belt number of a conveyor cell's record; nullopt when the text is no record.
+std::optional<std::pair<int, int>> BeltRole(const std::string& text) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    auto type = j.find("Type");
+    auto index = j.find("WaropIndex");
+    if (type == j.end() || index == j.end() || !index->is_number_integer()) return std::nullopt;
+    int role = -1;
+    if (type->is_string()) {
+        const std::string n = type->get<std::string>();
+        role = n == "Start" ? 0 : n == "Mid" ? 1 : n == "End" ? 2 : -1;
+    } else if (type->is_number_integer()) {
+        role = type->get<int>();
+    }
+    if (role < 0 || role > 2) return std::nullopt;
+    return std::pair{role, index->get<int>()};
+}
+
+}  // namespace
+
+std::string Stage::ValidateLinks() const {
+    auto where = [](int c) { return "panels[" + std::to_string(c) + "]: "; };
+    std::vector<int> beltStarts, beltEnds;
+    for (int c = 0; c < kCells; ++c) {
+        const int x = c % kLines, y = c / kLines;
+        for (const PanelData& d : panels[c].listinfo) {
+            switch (d.paneltype) {
+                case PanelType::Stele:
+                    // A part names its anchor cell, which comes first and carries the stele itself.
+                    if (d.value == c) break;
+                    if (d.value < 0 || d.value >= c || !HasLayer(panels[d.value], PanelType::Stele, &d.value))
+                        return where(c) + "a stele part whose anchor cell " + std::to_string(d.value) +
+                               " holds no stele";
+                    break;
+                case PanelType::JewelTree_B:
+                case PanelType::JewelTree_C:
+                case PanelType::JewelTree_D: {
+                    const int ax = d.paneltype == PanelType::JewelTree_C ? x : x - 1;
+                    const int ay = d.paneltype == PanelType::JewelTree_B ? y : y - 1;
+                    if (ax < 0 || ay < 0 || !HasLayer(panels[ax + kLines * ay], PanelType::JewelTree_A))
+                        return where(c) + "a jewel-tree part without the tree's top-left cell";
+                    break;
+                }
+                case PanelType::ConveyerBelt:
+                    if (auto role = BeltRole(d.addData)) {
+                        if (role->first == 0) beltStarts.push_back(role->second);
+                        if (role->first == 2) beltEnds.push_back(role->second);
+                    }
+                    break;
+                default: break;
+            }
+        }
+    }
+    for (int s : beltStarts)
+        if (std::find(beltEnds.begin(), beltEnds.end(), s) == beltEnds.end())
+            return "conveyor belt " + std::to_string(s) + ": a start without an end";
     return {};
 }
 

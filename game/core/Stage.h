@@ -180,6 +180,8 @@ public:
     // DropDirs empty or one non-empty array per cell, focus entries on the field, every layer
     // of a known type. Returns an empty string when the stage is sound, else the reason.
     std::string Validate() const;
+    // The links between cells: stele and jewel-tree parts need their anchor, a belt start its end.
+    std::string ValidateLinks() const;
 
     bool operator==(const Stage&) const = default;
 

@@ -23,4 +23,12 @@ public:
     void LogEvent_Play(int, int) {}
     void LogEvent_Clear(int, int, int) {}
     void LogEvent_Fail(int, int, int) {}
+    void LogEvent_Continue(int, int) {}
+    void LogEvent_Score(int, int) {}
+    void LogEvent_Star(int, int) {}
+    void LogEvent_CashItem_H(int, int) {}
+    void LogEvent_CashItem_B(int, int) {}
+    void LogEvent_CashItem_L(int, int) {}
+    void LogEvent_PlayTime(int, int) {}
+    void LogDayCounter(int, int) {}
 };

@@ -1,6 +1,7 @@
 #include "engine/app/Time.h"
 #include "game/core/SecurityPlayerPrefs.h"
 #include "game/ui/AgreementWindow.h"
+#include "game/ui/MatchWindows.h"
 #include "game/ui/StandInWindows.h"
 
 void AgreementWindow::OkButtonClick() {
@@ -21,6 +22,7 @@ void AgreementWindow::Update() {
 }
 
 void RegisterStandInWindows() {
+    RegisterMatchWindows();
     engine::Scene::RegisterTemplate("ui/agreement_window", [](engine::Transform* parent) {
         engine::GameObject* o = engine::GameObject::Create("agreement_window", parent);
         o->AddComponent<AgreementWindow>();

@@ -63,6 +63,7 @@ Stage RichStage() {
     s.DropDirs[80] = {DROP_DIR::R};
     s.panels[0].listinfo = {{PanelType::Default_Full, -1, 0, ""}, {PanelType::Ice_Cage, 2, 0, ""}};
     s.panels[10].listinfo = {{PanelType::ConveyerBelt, 1, 3, "{\"Type\":0,\"WaropIndex\":2}"}};
+    s.panels[12].listinfo = {{PanelType::ConveyerBelt, 1, 3, "{\"Type\":2,\"WaropIndex\":2}"}};  // the belt's end
     s.panels[11].listinfo = {{PanelType::Warp_In, 0, 1, ""}, {PanelType::JellyBearStart, 0, 0, ""}};
     s.items[3] = ItemType::None;
     s.items[5] = ItemType::Misson_Food6;

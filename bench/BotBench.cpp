@@ -1,0 +1,97 @@
+// Headless play by the bot over the shipped stages: moves and frames per second of the whole
+// game (match engine, board, pieces, windows), without drawing. 60 frames are one second of play.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "engine/app/Loop.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/object/GameObject.h"
+#include "engine/routine/Routine.h"
+#include "engine/store/PlayerPrefs.h"
+#include "engine/tween/Tween.h"
+#include "game/app/Bot.h"
+#include "game/app/PlayScene.h"
+#include "game/core/DataManager.h"
+#include "game/core/GameManager.h"
+#include "game/match/MatchManager.h"
+#include "game/ui/WindowManager.h"
+
+namespace {
+
+void BM_BotPlaysShippedStages(benchmark::State& state) {
+    using namespace engine;
+    Log::SetQuiet(true);
+    AppConfig cfg;
+    cfg.headless = true;
+    cfg.seed = 11;
+    cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
+    auto app = std::make_unique<App>(cfg);
+    if (!app->Init()) {
+        state.SkipWithError("app init failed");
+        return;
+    }
+    std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                 ("crumbfall-botbench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(data);
+    if (!PrepareRuntime(CRUMBFALL_RESOURCES_DIR, data)) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    std::vector<Stage> stages;
+    for (int n = 1;; ++n) {
+        std::optional<Stage> s = DataManager::LoadStage(n, 0);
+        if (!s) break;
+        stages.push_back(*s);
+    }
+    int64_t frames = 0, moves = 0, clears = 0, runs = 0;
+    double seconds = 0;
+    {
+        Scene scene;
+        PlaySceneOptions opts;
+        opts.playFromEditor = true;
+        BuildPlayScene(opts);
+        GameManager::Instance->m_Agreement = false;
+        for (int i = 0; i < 3600 && !GameManager::Instance->m_startupDone; ++i) app->RunFrame();
+        GameManager::Instance->SetGameState(GAMESTATE::ThreeMatch);
+        Bot* bot = GameObject::Create("Bot")->AddComponent<Bot>();
+        uint64_t seed = 1;
+        for (auto _ : state) {
+            for (size_t i = 0; i < stages.size(); ++i) {
+                Random::SeedAll(seed);
+                if (WindowManager::instance) WindowManager::instance->CloseAll();
+                MatchManager::Instance->m_StageIndex = int(i + 1);
+                MatchManager::Instance->StartGame(stages[i]);
+                bot->seed = seed;
+                bot->stage = int(i + 1);
+                bot->Begin();
+                auto t0 = std::chrono::steady_clock::now();
+                while (!bot->done) app->RunFrame();
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                frames += bot->result.frames;
+                moves += bot->result.movesUsed;
+                clears += bot->result.result == "clear";
+                ++runs;
+            }
+            ++seed;
+        }
+        TweenEngine::Instance().Clear();
+    }
+    RoutineScheduler::Get().Clear();
+    DelayedCalls::Get().Clear();
+    PlayerPrefs::Close();
+    app.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    state.counters["frames_per_s"] = double(frames) / seconds;
+    state.counters["moves_per_s"] = double(moves) / seconds;
+    state.counters["x_real_time"] = double(frames) / 60.0 / seconds;
+    state.counters["clear_rate"] = runs ? double(clears) / double(runs) : 0;
+}
+BENCHMARK(BM_BotPlaysShippedStages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

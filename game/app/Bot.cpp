@@ -1,0 +1,153 @@
+#include "game/app/Bot.h"
+
+#include <chrono>
+#include <sstream>
+
+#include "engine/app/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "game/board/Board.h"
+#include "game/board/Item.h"
+#include "game/board/ItemManager.h"
+#include "game/core/GameManager.h"
+#include "game/match/MatchManager.h"
+#include "game/ui/MatchWindows.h"
+#include "game/ui/WindowManager.h"
+
+namespace {
+double WallMs() {
+    using namespace std::chrono;
+    return double(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+template <class W>
+W* OpenWindow(WindowIds id) {
+    if (!WindowManager::instance) return nullptr;
+    W* w = WindowManager::instance->GetWindow<W>(id);
+    return w && w->gameObject()->activeSelf() ? w : nullptr;
+}
+}  // namespace
+
+std::string BotResult::ToJson() const {
+    std::ostringstream o;
+    o << "{\"stage\":" << stage << ",\"result\":\"" << result << "\",\"moves\":" << movesUsed
+      << ",\"score\":" << score << ",\"stars\":" << stars << ",\"frames\":" << frames
+      << ",\"wall_ms\":" << int64_t(wallMs) << ",\"violations\":" << violations.size() << "}";
+    return o.str();
+}
+
+void Bot::Begin() {
+    m_rng.seed(seed);
+    result = BotResult{};
+    result.stage = stage;
+    done = false;
+    m_gesture = Gesture::Idle;
+    m_start = engine::Time::frameCount();
+    m_wallStart = WallMs();
+    m_lastScore = 0;
+    m_movesBefore = -1;
+    m_wasWaiting = false;
+}
+
+engine::Vec2 Bot::ScreenOf(engine::Vec3 world) const {
+    engine::Camera* cam = GameManager::Instance ? GameManager::Instance->m_matchCamera : nullptr;
+    if (!cam && ItemManager::Instance)
+        cam = engine::Camera::ForLayer(ItemManager::Instance->gameObject()->layer());
+    if (!cam) return {world.x, world.y};
+    engine::Vec3 s = cam->WorldToScreenPoint(world);
+    return {s.x, s.y};
+}
+
+void Bot::Finish(const char* what) {
+    MatchManager* mm = MatchManager::Instance;
+    result.result = what;
+    result.frames = engine::Time::frameCount() - m_start;
+    result.wallMs = WallMs() - m_wallStart;
+    if (mm) {
+        result.score = mm->GameScore;
+        result.movesUsed = mm->m_MoveCount;
+        result.stars = std::string(what) == "clear" ? mm->StarsForScore(mm->GameScore) : 0;
+    }
+    done = true;
+}
+
+bool Bot::PickMove() {
+    MatchManager* mm = MatchManager::Instance;
+    std::vector<std::pair<Board*, Board*>> moves;
+    for (Board* b : mm->m_ListBoard)
+        for (Board* n : mm->GetCanSwitching(b)) moves.emplace_back(b, n);
+    if (moves.empty()) return false;
+    auto [a, b] = moves[size_t(m_rng() % moves.size())];
+    m_from = ScreenOf(a->GetBoardPos());
+    m_to = ScreenOf(b->GetBoardPos());
+    return true;
+}
+
+void Bot::Update() {
+    MatchManager* mm = MatchManager::Instance;
+    if (done || !mm) return;
+    if (engine::Time::frameCount() - m_start > frameCap) {
+        Finish("timeout");
+        return;
+    }
+    // Rules seen from outside.
+    if (mm->GameScore < m_lastScore) result.violations.push_back("score fell");
+    m_lastScore = mm->GameScore;
+    if (m_movesBefore >= 0 && mm->m_MoveCount != m_countBefore) {
+        int used = mm->m_MoveCount - m_countBefore;
+        int expect = std::max(0, m_movesBefore - used);
+        if (mm->m_CSD && mm->m_CSD->limit_Move != expect)
+            result.violations.push_back("moves did not fall by one");
+        m_movesBefore = -1;
+    }
+
+    if (OpenWindow<GameResultWindow>(WindowIds::game_result_window)) {
+        Finish("clear");
+        return;
+    }
+    if (OpenWindow<GameOverWindow>(WindowIds::game_over_window)) {
+        Finish("fail");
+        return;
+    }
+    if (auto* w = OpenWindow<GameContinueWindow>(WindowIds::game_continue_window)) {
+        if (acceptContinues)
+            w->Accept();
+        else
+            w->Decline();
+        return;
+    }
+    if (auto* w = OpenWindow<MissionWindow>(WindowIds::mission_window)) {
+        w->Dismiss();
+        return;
+    }
+
+    engine::Input& in = engine::Input::Get();
+    switch (m_gesture) {
+        case Gesture::Down:
+            in.InjectPointerMove(m_to);
+            m_gesture = Gesture::Enter;
+            return;
+        case Gesture::Enter:
+            in.InjectPointerUp(m_to);
+            m_gesture = Gesture::Up;
+            return;
+        case Gesture::Up:
+            m_gesture = Gesture::Idle;
+            return;
+        case Gesture::Idle:
+            break;
+    }
+    bool waiting = mm->m_MatchState == MatchState::Playing && mm->m_StepType == StepType::Wait &&
+                   !mm->isSwitching && mm->m_TouchState == TouchState::Switching;
+    if (!waiting) {
+        m_wasWaiting = false;
+        return;
+    }
+    if (!m_wasWaiting && onSettle) onSettle();
+    m_wasWaiting = true;
+    if (!PickMove()) return;
+    m_movesBefore = mm->m_CSD ? mm->m_CSD->limit_Move : 0;
+    m_countBefore = mm->m_MoveCount;
+    in.InjectPointerDown(m_from);
+    m_gesture = Gesture::Down;
+}

@@ -1,0 +1,288 @@
+// One cell of the 9 x 9 play field. The match controller takes 81 cells from the pool once and
+// keeps them; each cell holds at most one piece, a stack of panels (index 0 the bottom layer),
+// a floor panel kept apart, the sides it may be fed from and the busy flags the match engine
+// waits on. The class also keeps the special panels of the current level in static lists.
+//
+// The operations are spread over several sources:
+//   Board.cpp          data, lookups, yes/no tests, per-level reset, panel creation
+//   Board_Gravity.cpp  feeding sides, the refill walk, spawns, warps, piece creation
+//   Board_Match.cpp    row, column and square searches
+//   Board_Hit.cpp      hits, takes, panel hits, score popup, jam, mystery outcome
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/object/GameObject.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
+#include "game/core/GameTypes.h"
+
+class Stage;
+class Item;
+class Panel;
+class RingPanel;
+class BottleCagePanel;
+class ConveyerBeltPanel;
+class MatchManager;
+class ItemManager;
+class GravityDisplayer;
+
+// Board constants.
+struct MatchDefine {
+    static constexpr int MaxX = 9;
+    static constexpr int MaxY = 9;
+    static constexpr int MaxColor = 6;
+    static constexpr float BoardWidth = 0.72f;
+    static constexpr float BoardHeight = 0.72f;
+    static constexpr int RewardBoxStageMin = 23;
+    static constexpr int GameContinueFreeStageMax = 20;
+    static constexpr int AppearColorMin = 4;
+};
+
+class Board : public engine::Component {
+public:
+    // Template names of the cell and of its edge mask.
+    static constexpr const char* kTemplate = "Board";
+    static constexpr const char* kMaskTemplate = "board/EdgeMask";
+    // Registers the cell and edge-mask templates (once) and tells the pool which objects are cells.
+    static void RegisterTemplates();
+
+    // ---- level registries (shared by all cells) ----------------------------------------------
+    static inline std::vector<Board*> ListMagicColorBoard;
+    static inline std::vector<Panel*> ListWarpPanel;
+    static inline std::vector<Panel*> ListFoodArvPanel;
+    static inline std::vector<Panel*> ListBearStartPanel;
+    static inline std::vector<RingPanel*> ListRingPanel;
+    static inline std::vector<BottleCagePanel*> ListBottlePanel;
+    static inline std::vector<ConveyerBeltPanel*> ListConveyerBeltPanel;
+    static inline std::vector<ColorType> ListSeed;
+    static inline bool IsTutorialSeed = false;
+    static inline int WarpCount = 0;
+
+    // ---- instance fields ---------------------------------------------------------------------
+    MatchManager* m_matchMgr = nullptr;
+    ItemManager* m_itemMgr = nullptr;
+    int X = 0;
+    int Y = 0;
+    Stage* m_stage = nullptr;
+    Panel* m_defaultPanel = nullptr;
+    std::string m_maskPrefab = kMaskTemplate;
+    engine::GameObject* m_maskX = nullptr;
+    engine::GameObject* m_maskY = nullptr;
+    std::vector<Panel*> m_listPanel;
+    Item* m_item = nullptr;
+    bool IsMatchingCheck = false;
+    bool IsCreatorEmpty = false;
+    bool IsCreatorFood = false;
+    bool IsCreatorSprial = false;
+    bool IsCreatorTimeBomb = false;
+    bool IsCreatorFoodSprial = false;
+    bool IsCreatorFoodTimeBomb = false;
+    bool IsCreatorSprialTimeBomb = false;
+    bool IsCreatorKey = false;
+    bool IsCreatorKeyFood = false;
+    bool IsCreatorKeyTimeBomb = false;
+    bool IsWarpInBoard = false;
+    bool IsWarpOutBoard = false;
+    bool IsConveyerBeltBoard = false;
+    bool IsCakeBoard = false;
+    bool IsJamBoard = false;
+    bool IsRingBoard = false;
+    bool IsSteleHide = false;
+    bool IsMatchBrust = false;
+    bool IsItemBrusting = false;
+    bool IsPanelBrusting = false;
+    int PanelBrustingCount = 0;
+    bool IsDropAnim = false;
+    Board* m_warpInBoard = nullptr;
+    Board* m_warpOutBoard = nullptr;
+    Panel* m_warpInPanel = nullptr;
+    Panel* m_warpOutPanel = nullptr;
+    ItemType m_NextItemType = ItemType::None;
+    Item* CoveyerItem = nullptr;
+    bool IsListDrop = false;
+    std::vector<DROP_DIR> m_PossibleDropDirs;
+    int SeleteDropIndex = 0;
+    GravityDisplayer* m_GravityDisplayer = nullptr;
+    std::vector<Board*> MatchItemList;
+    std::vector<Board*> TempList;
+    SQR_DIR Side_Dir = SQR_DIR::TOPLEFT;
+    std::vector<Board*> m_AroundList;
+    bool m_ScoreShowing = false;
+    int m_BrustScore = 0;
+    bool m_ItemScoreDelay = false;
+    bool m_PanelScoreDelay = false;
+
+    Board();
+    ~Board() override;
+
+    // ---- neighbours (null off the grid) --------------------------------------------------------
+    Board* Top() const;
+    Board* Bottom() const;
+    Board* Left() const;
+    Board* Right() const;
+    Board* TopLeft() const;
+    Board* TopRight() const;
+    Board* BottomLeft() const;
+    Board* BottomRight() const;
+    Board* operator[](SQR_DIR dir) const;
+    // The four sides by number: 0 top, 1 bottom, 2 right, 3 left.
+    Board* operator[](int side) const;
+    Board* operator[](DROP_DIR dir) const;
+    Board* At(SQR_DIR dir) const { return (*this)[dir]; }
+    Board* At(int side) const { return (*this)[side]; }
+    Board* At(DROP_DIR dir) const { return (*this)[dir]; }
+    int Index() const { return X + Y * MatchDefine::MaxX; }
+    bool Equals(const Board* bd) const { return bd && bd->X == X && bd->Y == Y; }
+    engine::Vec3 GetBoardPos() const;
+
+    // ---- areas (new lists; cells off the grid left out) ----------------------------------------
+    std::vector<Board*> GetBoardAround(int range, bool onlyboundary) const;
+    std::vector<Board*> GetBoardAround2X2(int range, bool onlyboundary) const;
+    std::vector<Board*> GetBoardDir(SQR_DIR dir, int rimit) const;
+
+    // ---- panels --------------------------------------------------------------------------------
+    Panel* GetPanel(PanelType type) const;
+    template <class T>
+    T* GetPanel() const {
+        for (Panel* p : m_listPanel)
+            if (auto* t = dynamic_cast<T*>(p)) return t;
+        return nullptr;
+    }
+    ConveyerBeltPanel* GetConveyerBeltPanel() const;
+    bool IsEmptyPanel() const;
+    bool Empty() const;
+
+    // ---- yes/no tests (the floor panel never counts) -------------------------------------------
+    bool IsItemExist() const { return m_item != nullptr; }
+    bool IsItemMatch() const;
+    bool IsItemSwitch() const;
+    bool IsItemDrop() const;
+    bool IsItemBrust() const;
+    bool IsItemArountBrust() const;
+    bool IsItemHaveNextItem() const;
+    bool IsPanelItemExist() const;
+    bool IsPanelItemDrop() const;
+    bool IsPanelItemMatch() const;
+    bool IsPanelItemSwitch() const;
+    bool IsPanelItemBrust() const;
+    bool IsPanelBrust() const;
+    bool IsPanelDestory() const;
+    bool IsPanelArountBrust() const;
+    bool IsPanelTogetherMission() const;
+    bool IsPanelCage() const;
+    bool IsPanelNeverMission() const;
+    bool IsPanelFixed() const;
+    bool IsPanelBrustDestroy() const;
+    bool IsNowPanelBrust() const;
+    bool IsNowItemEmpty() const;
+    bool IsNowItemMatch() const;
+    bool IsNowItemSwitch() const;
+    bool IsNowMatchSwitch() const;
+    bool IsNowItemBrust() const;
+    bool IsNowPanelBrustDestroy() const;
+    bool IsNowBoardBrust() const;
+    bool IsNowItemDrop() const;
+    bool IsCondItemDrop() const;
+    // The cell holds a hole panel (Default_Empty).
+    bool IsHole() const;
+
+    // ---- set-up and tear-down ------------------------------------------------------------------
+    void Init(int x, int y, Stage* stage);
+    void DefaultPanel(PanelType type, int def, int val, const std::string& addInfo);
+    void MaskPanelX(float y);
+    void MaskPanelY(float x);
+    void GenPanel(PanelType type, int def, int val, const std::string& addInfo);
+    void GenSpecialPanel(PanelType type, int def, int val, const std::string& addInfo);
+    void ItemDestroy();
+    void PanelDestroy();
+    void PanelDestroy(PanelType type);
+    void PanelDestroy(Panel* panel);
+    static void Clear();
+    static void SpecialPanelDestory();
+    // Forgets every static registry (a new scene).
+    static void ResetStatics();
+    void SetDropRotation(engine::Transform* trans) const;
+    engine::Vec3 GetDropPanelPostion(PanelType type, float margin) const;
+    engine::Vec3 GetDropPanelPostion(PanelType type, float x, float y) const;
+    // Drawing depth of a panel kind relative to the cell's plane.
+    static float LayerDepth(PanelType type);
+
+    // ---- feeding sides and refill --------------------------------------------------------------
+    DROP_DIR DropDir() const;
+    void SetDropDir(DROP_DIR dir);
+    Board* Drop() const;
+    std::vector<Board*> Drops() const;
+    Board* DropLeft() const;
+    Board* DropRight() const;
+    Board* GetDropBoard() const;
+    std::vector<Board*> DropReference() const;
+    std::vector<Board*> GravityReference() const;
+    bool GravityReferenceItemExist() const;
+    bool CheckLastDrop() const;
+    bool IsCheckDropLine(const Board* side) const;
+    engine::Vec3 GetDropVector() const;
+    engine::Vec3 GetWarpDropVector(float z) const;
+
+    bool GravityDropItemRow(Board* pb);
+    void ChangeDropDir(Board* drop);
+    bool TopSpawnItem();
+    bool CreatorSpawnItem(Board* top);
+    bool CreatorSpawnItem_Side(Board* side);
+    void WarpOutItemCreate(Board* top);
+    void WarpInItemDestroy(Board* top);
+    void ItemDrop(Board* drop, bool side);
+    void ItemDropAnim(bool create, bool side);
+    Board* SideDrop(Board* bd);
+
+    Item* GenItem(ItemType type, ColorType color, bool falling, bool score);
+    Item* CreateItem(ItemType type, ColorType color);
+
+    // ---- match finding (looks only) ------------------------------------------------------------
+    void FindMatches_Dir_Recursive(ColorType color, std::vector<Board*>& list, SQR_DIR dir) const;
+    std::vector<Board*>& FindMatchesHorizontal(std::vector<Board*>& list) const;
+    std::vector<Board*>& FindMatchesVertical(std::vector<Board*>& list) const;
+    std::vector<Board*>& FindMatches2X2(std::vector<Board*>& list) const;
+    bool FindMatches2X2(ColorType color, std::vector<Board*>& list) const;
+    bool FindMatches2X2(bool right, bool bottom, ColorType color, std::vector<Board*>& list) const;
+    bool FindMatches2X2(ColorType color, SQR_DIR exception, std::vector<Board*>& list) const;
+    std::vector<Board*>& FindMatchesAround();
+    static bool FindMatches_Color_Check(ColorType color, const Board* board);
+
+    // ---- hits ----------------------------------------------------------------------------------
+    void Brust(bool rangebrust, float delay, bool sound, bool comboscore);
+    void CombineBrust(ItemType combinetype);
+    void Take();
+    void AroundBrust();
+    void PanelBrust(Board* arroundRoot);
+    void ShowSore_Init(Board* db, ColorType color);
+    void JamPanelCreate(float delay);
+    bool JamPanelCreateCountinue(bool jam);
+    bool IsJamPanelPossible() const;
+    void MysteryChange(ColorType color);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Board* Cell(int x, int y) const;
+    void CacheManagers();
+    void PlacePanel(Panel* panel, PanelType type, int def, int val, const std::string& addInfo);
+    Panel* MakePanel(PanelType type);
+    void MakeMask(engine::GameObject*& slot, engine::Vec3 offset);
+    bool CheckLastDropOn(const Board* r, int depth) const;
+    bool CheckLastDropDepth(int depth) const;
+    engine::Routine Co_Brust(float delay, bool sound, bool comboscore);
+    engine::Routine Co_BrustComplete(Item* item);
+    engine::Routine Co_PanelComplete(Panel* panel, bool hit, bool destroyed);
+    engine::Routine Co_Take(Item* item);
+    engine::Routine Co_ScorePopup(Board* db, ColorType color);
+    engine::Routine Co_Jam(float delay);
+
+    // Timers of ranged hits that have not started yet (cancelled by the per-level reset).
+    std::vector<engine::Tween> m_pendingHits;
+    bool m_onWalk = false;  // the refill walk is inside this cell (guards closed loops)
+};

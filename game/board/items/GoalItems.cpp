@@ -1,0 +1,105 @@
+#include "game/board/items/GoalItems.h"
+
+#include <string>
+
+#include "game/board/Board.h"
+#include "game/board/panels/LayeredPanels.h"
+#include "game/core/SoundManager.h"
+#include "game/match/MatchManager.h"
+#include "game/match/MissionManager.h"
+
+namespace {
+
+void Play(const char* clip) {
+    if (auto* snd = SoundManager::Instance()) snd->PlayEffect(clip);
+}
+
+// The burst of a counted piece: its sound, then the completion at once. The piece's own burst
+// effect is drawn by the in-play effects.
+engine::Routine Co_SimpleBrust(const char* clip, bool sound, Item::Action Complete) {
+    if (sound && clip) Play(clip);
+    if (Complete) Complete();
+    co_await engine::WaitForNextFrame();
+}
+
+// Reports the piece to the goals once.
+void Report(Item* it, MissionType type, MissionKind kind) {
+    if (it->m_MissionApplied) return;
+    it->m_MissionApplied = true;
+    if (MissionManager::Instance) MissionManager::Instance->MissionApply(it->gameObject(), type, kind);
+}
+
+}  // namespace
+
+void DonutItem::MissionApply() { Report(this, MissionType::OrderN, MissionKind::Donut); }
+void SpiralItem::MissionApply() { Report(this, MissionType::OrderN, MissionKind::Spiral); }
+void TimeBombItem::MissionApply() { Report(this, MissionType::OrderS, MissionKind::TimeBomb); }
+void JellyBearItem::MissionApply() { Report(this, MissionType::Bear, MissionKind::Bear); }
+
+void FoodItem::MissionApply() {
+    int k = int(m_ItemType) - int(ItemType::Misson_Food1);
+    if (k < 0 || k > 5) {
+        m_MissionApplied = true;  // another kind reports nothing
+        return;
+    }
+    Report(this, MissionType::Food, static_cast<MissionKind>(int(MissionKind::StrawberryCake) + k));
+}
+
+void DonutItem::Brust(Action Complete) {
+    StartRoutine(Co_SimpleBrust("defense_destroy", true, std::move(Complete)));
+}
+
+void SpiralItem::Brust(Action Complete) {
+    StartRoutine(Co_SimpleBrust("spiral_destroy", true, std::move(Complete)));
+}
+
+void TimeBombItem::Init(Board* board, ItemType type, ColorType color) {
+    Item::Init(board, type, color);
+    m_Firstset = true;
+    const MatchManager* mm = m_MatchMgr;
+    Set_TimeBombCnt(mm && mm->m_CSD ? mm->m_CSD->TimeBomb_FirstCount : 15);
+}
+
+void TimeBombItem::Copy(Item* item) {
+    m_Firstset = true;
+    if (auto* other = dynamic_cast<TimeBombItem*>(item)) Set_TimeBombCnt(other->m_Value);
+}
+
+void TimeBombItem::Set_TimeBombCnt(int v) {
+    m_Value = v;
+    m_Firstset = false;
+}
+
+void TimeBombItem::Brust(Action Complete) {
+    transform()->SetLocalScale({1, 1, 1});
+    StartRoutine(Co_SimpleBrust("timebomb_destroy", true, std::move(Complete)));
+}
+
+void ChameleonItem::Brust(Action Complete) {
+    StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
+}
+
+void MysteryItem::Brust(Action Complete) {
+    StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
+}
+
+void MysteryItem::CombineBrust(ItemType combinetype, Action Complete) {
+    m_Conbinetype = combinetype;
+    StartRoutine(Co_SimpleBrust(nullptr, false, std::move(Complete)));
+}
+
+void KeyItem::Brust(Action Complete) {
+    // Every bottle cage on the field gets a key, from the last to the first.
+    auto cages = Board::ListBottlePanel;
+    for (auto it = cages.rbegin(); it != cages.rend(); ++it)
+        if (*it) (*it)->BottleBrust(this);
+    StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
+}
+
+void JellyBearItem::Brust(Action Complete) {
+    StartRoutine(Co_SimpleBrust("bear_destroy", true, std::move(Complete)));
+}
+
+void FoodItem::Brust(Action Complete) {
+    if (Complete) Complete();
+}

@@ -1,0 +1,50 @@
+#include <algorithm>
+#include <string>
+
+#include "game/board/Board.h"
+#include "game/board/Item.h"
+#include "game/board/items/SpecialItems.h"
+#include "game/core/SoundManager.h"
+#include "game/match/MatchEffects.h"
+#include "game/match/MatchManager.h"
+#include "game/presentation/UI_ThreeMatch.h"
+
+void MatchManager::MatchBrust(const std::vector<Board*>& list) {
+    for (Board* bd : list) {
+        if (!bd->IsMatchBrust) continue;
+        bd->IsMatchBrust = false;
+        Item* it = bd->m_item;
+        bool line =
+            dynamic_cast<LineXItem*>(it) || dynamic_cast<LineYItem*>(it) || dynamic_cast<LineCItem*>(it);
+        bd->Brust(false, line ? 0.1f : 0.0f, false, true);
+    }
+}
+
+void MatchManager::ScoreTextShow(int score, Board* bd, ColorType color) {
+    if (MatchPause) return;
+    GameScore += score;
+    UI_ThreeMatch* ui = UI_ThreeMatch::Instance;
+    if (!ui) return;
+    if (ShowScoreText && bd) ui->ScoreText(score, bd->GetBoardPos(), color);
+    ui->ScoreUpdate(GameScore);
+}
+
+void MatchManager::ComboPlus(bool sound) {
+    if (sound)
+        SoundManager::Instance()->PlayEffect("combo" + std::to_string(std::min(ComboCnt, MaxComboCnt)));
+    if (m_MatchState == MatchState::Playing) ComboCnt += 1;
+}
+
+void MatchManager::ComboText() {
+    IsShowComboText = false;
+    if (m_MatchState == MatchState::Playing) {
+        if (UI_ThreeMatch::Instance && UI_ThreeMatch::Instance->SetComboText(ComboCnt))
+            IsShowComboText = true;
+    }
+    ComboCnt = 1;
+}
+
+void MatchManager::ResetPieceCounters() {
+    RainbowItem::m_BurstCount = 0;
+    MatchEffects::NewLevel();
+}

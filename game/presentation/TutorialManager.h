@@ -1,0 +1,26 @@
+// The tutorial runner. No stage has tutorial pages yet, so none starts and swaps are never gated.
+#pragma once
+
+#include "engine/object/GameObject.h"
+
+class Item;
+
+class TutorialManager : public engine::Component {
+public:
+    static inline TutorialManager* Instance = nullptr;
+    TutorialManager() { Instance = this; }
+    ~TutorialManager() override {
+        if (Instance == this) Instance = nullptr;
+    }
+    bool isTutorial = false;
+    bool Tutorial_Start(int stage, int firstPage, int lastPage) {
+        (void)stage, (void)firstPage, (void)lastPage;
+        return false;
+    }
+    void Tutorial_End() { isTutorial = false; }
+    bool TrySwitchingApply(Item* a, Item* b) {
+        (void)a, (void)b;
+        return false;
+    }
+    void SwitchingApply(Item* a, Item* b) { (void)a, (void)b; }
+};

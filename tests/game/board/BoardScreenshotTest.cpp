@@ -1,0 +1,95 @@
+// A stage rendered headless through the software renderer: each of its 81 cells shows its
+// floor and its piece where the cell is on screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+
+#include "game/board/Board.h"
+#include "game/board/Item.h"
+#include "game/core/GameManager.h"
+#include "game/match/MatchManager.h"
+#include "game/ui/WindowManager.h"
+#include "support/PlayFixture.h"
+
+namespace {
+
+class BoardScreenshotTest : public testsupport::PlayFixture {
+protected:
+    uint32_t Pixel(int x, int y) const {
+        uint32_t px = 0;
+        SDL_Rect r{x, y, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(app->renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0) << SDL_GetError();
+        return px;
+    }
+    static int Channel(uint32_t px, int shift) { return int((px >> shift) & 255); }
+};
+
+TEST_F(BoardScreenshotTest, EveryCellOfAStageShowsItsPieceOnItsFloor) {
+    BuildPlayScene(PlaySceneOptions{true});
+    GameManager::Instance->m_Agreement = false;
+    for (int i = 0; i < 600 && !GameManager::Instance->m_startupDone; ++i) Frames(1);
+    ASSERT_TRUE(GameManager::Instance->m_startupDone);
+    MatchManager* mm = MatchManager::Instance;
+    mm->StartGame(1);
+    ASSERT_TRUE(mm->m_CSD.has_value()) << mm->m_loadError;
+    if (WindowManager::instance) WindowManager::instance->CloseAll();
+    mm->SetMatchState(MatchState::Playing);
+    for (int i = 0; i < 600; ++i) {
+        Frames(1);
+        if (mm->m_StepType == StepType::Wait) break;
+    }
+    ASSERT_EQ(mm->m_StepType, StepType::Wait);
+    Frames(90);  // the arrows of the start fade and every piece has grown to its size
+
+    engine::Camera* cam = GameManager::Instance->m_matchCamera;
+    ASSERT_NE(cam, nullptr);
+    engine::RenderSystem::Get().Render(app->renderer(), app->screenWidth(), app->screenHeight());
+    const std::string png = (dataDir / "board.png").string();
+    EXPECT_TRUE(app->SaveScreenshot(png));
+
+    const uint32_t background = 0xFF000000u | (uint32_t(cam->backgroundColor.r * 255 + 0.5f) << 16) |
+                                (uint32_t(cam->backgroundColor.g * 255 + 0.5f) << 8) |
+                                uint32_t(cam->backgroundColor.b * 255 + 0.5f);
+    int shown = 0;
+    uint32_t floorOf[2] = {0, 0};  // a corner of the first even and the first odd cell
+    int offPattern = 0;
+    auto distance = [](uint32_t a, uint32_t b) {
+        int d = 0;
+        for (int shift : {16, 8, 0}) d += std::abs(int(Channel(a, shift)) - int(Channel(b, shift)));
+        return d;
+    };
+    for (Board* b : mm->m_ListBoard) {
+        ASSERT_NE(b->m_item, nullptr) << b->X << "," << b->Y;
+        const engine::Vec3 centre = cam->WorldToScreenPoint(b->GetBoardPos());
+        const float quarter = 0.72f * cam->pixelsPerUnit() * 0.25f;
+        const int cx = int(centre.x), cy = int(centre.y);
+        ASSERT_TRUE(cx > 0 && cy > 0 && cx < app->screenWidth() && cy < app->screenHeight()) << b->X << "," << b->Y;
+        // Around the centre the piece shows: not the floor's pale cream, not the background.
+        int pieceDots = 0;
+        uint32_t mid = 0;
+        for (auto [dx, dy] : {std::pair{0.0f, 0.4f}, {0.4f, 0.0f}, {0.0f, -0.4f}, {-0.4f, 0.0f}, {0.0f, 0.0f}}) {
+            mid = Pixel(int(centre.x + dx * quarter), int(centre.y + dy * quarter));
+            const bool pale = Channel(mid, 16) > 225 && Channel(mid, 8) > 200 && Channel(mid, 0) > 170;
+            pieceDots += !pale && mid != background;
+        }
+        EXPECT_GE(pieceDots, 3) << "cell " << b->X << "," << b->Y << " shows no piece: " << std::hex << mid;
+        // A corner of the cell shows the floor, not the background.
+        const uint32_t corner = Pixel(int(centre.x - quarter * 1.3f), int(centre.y - quarter * 1.3f));
+        EXPECT_NE(corner, background) << "cell " << b->X << "," << b->Y << " has no floor";
+        // The floor alternates its two tiles like a checkerboard.
+        // Sampled at the very edge of the tile, clear of its pattern and of the piece.
+        const uint32_t edge = Pixel(int(centre.x - quarter * 1.9f), int(centre.y - quarter * 1.9f));
+        const int parity = (b->X + b->Y) % 2;
+        if (!floorOf[parity]) floorOf[parity] = edge;
+        if (floorOf[1 - parity] && distance(edge, floorOf[parity]) > distance(edge, floorOf[1 - parity]))
+            ++offPattern;
+        shown += pieceDots >= 3;
+    }
+    EXPECT_EQ(shown, 81);
+    EXPECT_EQ(offPattern, 0);
+    EXPECT_NE(floorOf[0], floorOf[1]) << "the two floor tiles look the same";
+}
+
+}  // namespace

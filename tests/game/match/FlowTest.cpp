@@ -1,0 +1,282 @@
+// A level from its first swap to clear or fail: the steps of a move, goals, the move counter,
+// failures with their continue offers, and the end windows.
+#include "game/board/items/GoalItems.h"
+#include "support/Harness.h"
+
+namespace {
+
+using testsupport::MatchHarness;
+
+class FlowTest : public MatchHarness {
+protected:
+    // A swap that makes a plain red three at the bottom left (3 reds cleared).
+    void RedThree() {
+        // A spare move on the right keeps the board playable afterwards.
+        ScriptBoard({".....RR.R", ".........", ".........", ".........", ".........", ".........",
+                     "..R......", "RR.......", "........."});
+        Swap(2, 6, 2, 7);
+    }
+    // Any counting swap the game's own search finds.
+    bool AnyMove() {
+        for (Board* b : match->m_ListBoard) {
+            auto n = match->GetCanSwitching(b);
+            if (!n.empty()) {
+                match->Switching(b->m_item, n.front()->m_item);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Counting moves until the level leaves play.
+    void PlayOut(int cap = 200) {
+        for (int i = 0; i < cap && Waiting(); ++i) {
+            ASSERT_TRUE(AnyMove());
+            RunUntilWait();
+        }
+    }
+};
+
+const char* kRed3 = R"({"type":"OrderN","kind":"Red","count":3})";
+const char* kRed99 = R"({"type":"OrderN","kind":"Red","count":99})";
+
+TEST_F(FlowTest, ObstacleStepsRunInTheSettleFrameAndTheRestInTheNext) {
+    ASSERT_TRUE(Play(LevelJson(5, 20, kRed99)));
+    match->m_TraceSteps = true;
+    RedThree();
+    ASSERT_TRUE(RunUntilWait());
+    const auto& t = match->m_StepTrace;
+    auto first = std::find_if(t.begin(), t.end(), [](auto& e) { return e.second == StepType::TimeBomb; });
+    ASSERT_NE(first, t.end());
+    const int64_t settle = first->first;
+    std::vector<StepType> same, next;
+    for (auto it = first; it != t.end(); ++it) (it->first == settle ? same : next).push_back(it->second);
+    EXPECT_EQ(same, (std::vector<StepType>{StepType::TimeBomb, StepType::IceCream, StepType::ConveyerBelt,
+                                           StepType::Chameleon, StepType::MagicColor, StepType::BearJump}));
+    ASSERT_GE(next.size(), 3u);
+    EXPECT_EQ(std::vector<StepType>(next.begin(), next.begin() + 3),
+              (std::vector<StepType>{StepType::BearSpawn, StepType::Mission, StepType::Wait}));
+    for (auto it = first; it != t.end(); ++it)
+        EXPECT_LE(it->first, settle + 1) << "step " << int(it->second) << " at frame " << it->first - settle;
+}
+
+TEST_F(FlowTest, GoalsMetOnTheLastMoveWin) {
+    ASSERT_TRUE(Play(LevelJson(5, 1, kRed3)));
+    RedThree();
+    EXPECT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::GameClear; }, 1200));
+    EXPECT_EQ(match->m_CSD->limit_Move, 0);
+    EXPECT_NE(ResultWindow(), nullptr);
+    EXPECT_EQ(ContinueWindow(), nullptr);
+    EXPECT_EQ(OpenTerminalWindows(), 1);
+}
+
+TEST_F(FlowTest, BonusTimeTurnsTheMovesLeftIntoBonusPiecesAndEndsInTheResult) {
+    ASSERT_TRUE(Play(LevelJson(5, 4, kRed3)));
+    RedThree();
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::BonusTime; }, 600));
+    const int before = match->GameScore;
+    EXPECT_EQ(match->m_AppearColor.size(), 6u);
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::GameClear; }, 3000));
+    EXPECT_EQ(screen3->m_bonusTimeBanners, 1);
+    EXPECT_EQ(screen3->m_moveCount, 0);      // the shown count ran down
+    EXPECT_EQ(match->m_CSD->limit_Move, 3);  // the stored one did not
+    EXPECT_GT(match->GameScore, before);
+    EXPECT_EQ(OpenTerminalWindows(), 1);
+}
+
+TEST_F(FlowTest, SkippingBonusTimeScoresTheRestAndEndsAtOnce) {
+    ASSERT_TRUE(Play(LevelJson(5, 12, kRed3)));
+    RedThree();
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::BonusTime; }, 600));
+    // The overlay is offered a second into the show; the player taps it.
+    ASSERT_TRUE(RunUntil([&] { return screen3->m_MatchPause && screen3->m_MatchPause->activeSelf(); }, 600));
+    const int before = match->GameScore;
+    SkipBonus();
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::GameClear; }, 600));
+    EXPECT_GT(match->GameScore, before);
+    EXPECT_NE(ResultWindow(), nullptr);
+}
+
+TEST_F(FlowTest, ASwingBackCostsNoMove) {
+    ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
+    ScriptBoard({});
+    Board* a = At(0, 0);
+    Board* b = At(1, 0);
+    Item* ia = a->m_item;
+    Item* ib = b->m_item;
+    Swap(0, 0, 1, 0);
+    EXPECT_TRUE(match->isSwitching);
+    ASSERT_TRUE(RunUntilWait());
+    EXPECT_EQ(match->m_CSD->limit_Move, 10);
+    EXPECT_EQ(a->m_item, ia);
+    EXPECT_EQ(b->m_item, ib);
+    EXPECT_EQ(ia->m_Board, a);
+    EXPECT_FLOAT_EQ(ia->transform()->localScale().x, 1.0f);
+    EXPECT_EQ(match->m_MoveCount, 0);
+}
+
+TEST_F(FlowTest, ASquareOnlySwapCountsAsAMove) {
+    ASSERT_TRUE(Play(LevelJson(6, 10, kRed99)));
+    ScriptBoard({".........", ".........", ".........", ".........", ".........", ".........", "...RR....",
+                 "..R.R....", "........."});
+    Swap(2, 7, 3, 7);
+    ASSERT_TRUE(RunUntilWait());
+    EXPECT_EQ(match->m_CSD->limit_Move, 9);
+}
+
+// A piece that combines with anything, to test the swap's combination path.
+class CombinerItem : public Item {
+public:
+    bool CheckCombine(ItemType) override { return true; }
+    void CombineBrust(ItemType t, Action Complete) override {
+        m_Conbinetype = t;
+        ++combined;
+        if (Complete) Complete();
+    }
+    static inline int combined = 0;
+};
+
+TEST_F(FlowTest, ACombinablePairCountsAndRaisesTheComboBeforeTheFirstMatch) {
+    ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
+    ScriptBoard({});
+    Board* a = At(4, 4);
+    Item* old = a->m_item;
+    engine::GameObject* go = engine::GameObject::Create("combiner", match->m_gameField->transform());
+    auto* comb = go->AddComponent<CombinerItem>();
+    comb->Init(a, ItemType::Rainbow, ColorType::None);
+    old->Destroy();
+    a->m_item = comb;
+    comb->m_Board = a;
+    CombinerItem::combined = 0;
+    Swap(4, 4, 5, 4);
+    ASSERT_TRUE(RunUntil([&] { return match->m_StepType == StepType::Matching; }, 60));
+    EXPECT_EQ(match->ComboCnt, 2);
+    EXPECT_EQ(match->m_CSD->limit_Move, 9);
+    EXPECT_EQ(At(5, 4)->m_item->m_Board, At(5, 4));  // the cells do not exchange their pieces
+    EXPECT_EQ(a->m_item, comb);
+}
+
+TEST_F(FlowTest, RunningOutOfMovesOffersRisingContinuesAndGameOver) {
+    ASSERT_TRUE(Play(LevelJson(5, 1, kRed99)));
+    std::vector<GameContinueType> offers;
+    std::vector<int> numbers;
+    for (int round = 0; round < 3; ++round) {
+        PlayOut();
+        ASSERT_TRUE(RunUntil([&] { return ContinueWindow() != nullptr; }, 600)) << round;
+        EXPECT_EQ(missions->m_FailType, FailType::Limit_Move);
+        offers.push_back(ContinueWindow()->m_offer);
+        numbers.push_back(ContinueWindow()->m_failNumber);
+        // A second failure report while the offer is open changes nothing.
+        match->SetMatchState(MatchState::GameFail);
+        EXPECT_EQ(match->CountineFail, round + 1);
+        if (round < 2) {
+            ASSERT_TRUE(AcceptContinue());
+            ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::Playing; }, 600));
+            bool back = RunUntilWait(1200);
+            ASSERT_TRUE(back) << round << " step " << int(match->m_StepType) << " state "
+                              << int(match->m_MatchState) << " moves " << match->m_CSD->limit_Move;
+            EXPECT_EQ(match->m_CSD->limit_Move, 5);
+        }
+    }
+    EXPECT_EQ(offers,
+              (std::vector<GameContinueType>{GameContinueType::MovePlus, GameContinueType::MovePlus_Item1,
+                                             GameContinueType::MovePlus_Item2}));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(DeclineContinue());
+    EXPECT_NE(OverWindow(), nullptr);
+    EXPECT_EQ(OpenTerminalWindows(), 1);
+}
+
+TEST_F(FlowTest, AFailureWithoutAReasonEndsInGameOver) {
+    ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
+    missions->m_FailType = FailType::None;
+    match->SetStep(StepType::Fail);
+    EXPECT_EQ(match->m_MatchState, MatchState::GameFail);
+    EXPECT_NE(OverWindow(), nullptr);
+    EXPECT_EQ(match->CountineFail, 1);
+}
+
+struct ContinueCase {
+    GameContinueType offer;
+    int movesLeft;
+    int bombBefore;
+    int movesAfter;
+    int bombAfter;
+};
+
+class ContinueBonusTest : public MatchHarness, public ::testing::WithParamInterface<ContinueCase> {};
+
+TEST_P(ContinueBonusTest, MovesAndTimeBombs) {
+    const ContinueCase& c = GetParam();
+    ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
+    ScriptBoard({".........", ".........", ".........", ".........", "RR.......", ".........", ".........",
+                 ".........", "........."});  // no reds but a spare move, so the bomb matches nothing
+    Item* bomb = Put(4, 0, ItemType::TimeBomb, ColorType::RED);
+    auto* tb = dynamic_cast<TimeBombItem*>(bomb);
+    ASSERT_NE(tb, nullptr);
+    tb->Set_TimeBombCnt(c.bombBefore);
+    match->m_CSD->limit_Move = c.movesLeft;
+    match->m_MatchState = MatchState::GameFail;
+    missions->IsTimeBombOver = true;
+    missions->ContinueBonus(int(c.offer));
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::Playing; }, 600));
+    EXPECT_EQ(match->m_CSD->limit_Move, c.movesAfter);
+    EXPECT_EQ(tb->m_TimeBombCnt(), c.bombAfter);
+    EXPECT_FALSE(missions->IsTimeBombOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, ContinueBonusTest,
+                         ::testing::Values(ContinueCase{GameContinueType::MovePlus, 0, 3, 5, 5},
+                                           ContinueCase{GameContinueType::MovePlus, 0, 6, 5, 6},
+                                           ContinueCase{GameContinueType::Bomb_MovePlus, 7, 0, 7, 5},
+                                           ContinueCase{GameContinueType::Bomb_MovePlus, 2, 1, 5, 6}));
+
+TEST_F(FlowTest, MoveWarningAtExactlyFiveLeftAndNotWhenMovesComeBack) {
+    ASSERT_TRUE(Play(LevelJson(5, 6, kRed99)));
+    RedThree();
+    ASSERT_TRUE(RunUntilWait());
+    EXPECT_EQ(screen3->m_moveWarnings, 1);
+    match->m_CSD->limit_Move = 2;
+    bool done = false;
+    missions->MoveAddCnt(MissionManager::MoveAddType::Continue, 3, [&] { done = true; });
+    EXPECT_EQ(missions->m_MoveAddtype, MissionManager::MoveAddType::Continue);
+    ASSERT_TRUE(RunUntil([&] { return done; }, 300));
+    EXPECT_EQ(match->m_CSD->limit_Move, 5);
+    EXPECT_EQ(screen3->m_moveWarnings, 1);
+    EXPECT_EQ(missions->m_MoveAddtype, MissionManager::MoveAddType::None);
+}
+
+}  // namespace
+
+namespace {
+
+// A time bomb that reaches zero on a move: the goals are tested first.
+struct BombCase {
+    const char* goal;
+    MatchState end;
+};
+
+class TimeBombEndTest : public testsupport::MatchHarness, public ::testing::WithParamInterface<BombCase> {};
+
+TEST_P(TimeBombEndTest, GoalsBeforeTheBomb) {
+    ASSERT_TRUE(Play(LevelJson(5, 10, GetParam().goal)));
+    ScriptBoard({".....RR.R", ".........", ".........", ".........", ".........", ".........", "..R......",
+                 "RR.......", "........."});
+    auto* bomb = dynamic_cast<TimeBombItem*>(Put(8, 4, ItemType::TimeBomb, ColorType::YELLOW));
+    ASSERT_NE(bomb, nullptr);
+    bomb->Set_TimeBombCnt(0);
+    Swap(2, 6, 2, 7);
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == GetParam().end; }, 1200));
+    if (GetParam().end == MatchState::GameFail) {
+        EXPECT_EQ(missions->m_FailType, FailType::TimeBombOver);
+        ASSERT_NE(ContinueWindow(), nullptr);
+        EXPECT_EQ(ContinueWindow()->m_offer, GameContinueType::Bomb_MovePlus);
+        EXPECT_GT(match->m_CSD->limit_Move, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bombs, TimeBombEndTest,
+    ::testing::Values(BombCase{R"({"type":"OrderN","kind":"Red","count":3})", MatchState::BonusTime},
+                      BombCase{R"({"type":"OrderN","kind":"Red","count":99})", MatchState::GameFail}));
+
+}  // namespace
