@@ -11,28 +11,6 @@ namespace engine {
 
 // --- UIGeometry ---------------------------------------------------------------------------
 
-UIVertex* UIGeometry::AddTriangles(int page, int vertexCount, const int* indices, int indexCount) {
-    if (vertexCount <= 0 || indexCount <= 0) return nullptr;
-    if (runs_.empty() || runs_.back().page != page)
-        runs_.push_back(Run{page, int(vertices_.size()), 0, int(indices_.size()), 0});
-    Run& run = runs_.back();
-    const int base = run.vertexCount;
-    const size_t vStart = vertices_.size();
-    vertices_.resize(vStart + size_t(vertexCount));
-    const size_t iStart = indices_.size();
-    indices_.resize(iStart + size_t(indexCount));
-    for (int i = 0; i < indexCount; ++i) indices_[iStart + size_t(i)] = base + indices[i];
-    run.vertexCount += vertexCount;
-    run.indexCount += indexCount;
-    return vertices_.data() + vStart;
-}
-
-void UIGeometry::AddQuad(int page, const UIVertex v[4]) {
-    static constexpr int kQuad[6] = {0, 1, 2, 2, 3, 0};
-    UIVertex* out = AddTriangles(page, 4, kQuad, 6);
-    for (int i = 0; i < 4; ++i) out[i] = v[i];
-}
-
 void UIGeometry::AddRect(int page, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c) {
     // Corners: lower-left, upper-left, upper-right, lower-right. uv0 is the top-left texel.
     const UIVertex v[4] = {
@@ -42,12 +20,6 @@ void UIGeometry::AddRect(int page, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c
         {{p1.x, p0.y}, {uv1.x, uv1.y}, c},
     };
     AddQuad(page, v);
-}
-
-void UIGeometry::Clear() {
-    vertices_.clear();
-    indices_.clear();
-    runs_.clear();
 }
 
 void UIGeometry::Tint(Color c, int firstVertex) {

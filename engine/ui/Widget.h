@@ -36,6 +36,7 @@
 #include "engine/core/Math.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/SpriteAtlas.h"
+#include "engine/render/TriangleRuns.h"
 
 namespace engine {
 
@@ -51,37 +52,15 @@ struct UIVertex {
 };
 
 // Triangles grouped in runs that share an atlas page (page -1: untextured).
-class UIGeometry {
+class UIGeometry : public TriangleRuns<UIVertex> {
 public:
-    struct Run {
-        int page;
-        int firstVertex, vertexCount;
-        int firstIndex, indexCount;
-    };
-
-    // Appends `vertexCount` vertices (returned for the caller to fill) and `indexCount`
-    // indices relative to those vertices (0 = the first of them).
-    UIVertex* AddTriangles(int page, int vertexCount, const int* indices, int indexCount);
     // An axis-aligned quad from (x0, y0) to (x1, y1) (local units, y up) showing the UV rect
     // (u0, v0) .. (u1, v1), where (u0, v0) is the texel corner drawn at the top-left.
     void AddRect(int page, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c);
-    // A quad from four vertices in order around it; triangles (0,1,2) and (2,3,0).
-    void AddQuad(int page, const UIVertex v[4]);
-
-    void Clear();
-    bool empty() const { return indices_.empty(); }
-    const std::vector<UIVertex>& vertices() const { return vertices_; }
-    const std::vector<int>& indices() const { return indices_; }  // relative to their run
-    const std::vector<Run>& runs() const { return runs_; }
     // Multiplies every vertex colour (from `firstVertex` on).
     void Tint(Color c, int firstVertex = 0);
     // Axis-aligned bounds of every vertex (false when empty).
     bool Bounds(Vec2& min, Vec2& max) const;
-
-private:
-    std::vector<UIVertex> vertices_;
-    std::vector<int> indices_;
-    std::vector<Run> runs_;
 };
 
 // What a widget knows while it fills its geometry.

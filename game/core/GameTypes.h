@@ -21,6 +21,22 @@ enum class SQR_DIR : int {
     BOTTOMRIGHT = 8,
 };
 
+// The other side of a straight neighbour (NONE for the diagonals and NONE).
+constexpr SQR_DIR Opposite(SQR_DIR d) {
+    switch (d) {
+        case SQR_DIR::TOP:
+            return SQR_DIR::BOTTOM;
+        case SQR_DIR::BOTTOM:
+            return SQR_DIR::TOP;
+        case SQR_DIR::LEFT:
+            return SQR_DIR::RIGHT;
+        case SQR_DIR::RIGHT:
+            return SQR_DIR::LEFT;
+        default:
+            return SQR_DIR::NONE;
+    }
+}
+
 // The side a cell is fed from. List is not a side: in a level file it marks the start of a
 // drop chain.
 enum class DROP_DIR : int {

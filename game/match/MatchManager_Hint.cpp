@@ -10,21 +10,6 @@
 
 namespace {
 
-SQR_DIR Opposite(SQR_DIR d) {
-    switch (d) {
-        case SQR_DIR::TOP:
-            return SQR_DIR::BOTTOM;
-        case SQR_DIR::BOTTOM:
-            return SQR_DIR::TOP;
-        case SQR_DIR::LEFT:
-            return SQR_DIR::RIGHT;
-        case SQR_DIR::RIGHT:
-            return SQR_DIR::LEFT;
-        default:
-            return SQR_DIR::NONE;
-    }
-}
-
 bool Alive(const Item* it) {
     return it && it->gameObject() && it->gameObject()->activeSelf();
 }

@@ -42,21 +42,6 @@ engine::Vec3 Nearer(engine::Vec3 p, float dz) {
     return {p.x, p.y, p.z - dz};
 }
 
-SQR_DIR Opposite(SQR_DIR d) {
-    switch (d) {
-        case SQR_DIR::TOP:
-            return SQR_DIR::BOTTOM;
-        case SQR_DIR::BOTTOM:
-            return SQR_DIR::TOP;
-        case SQR_DIR::LEFT:
-            return SQR_DIR::RIGHT;
-        case SQR_DIR::RIGHT:
-            return SQR_DIR::LEFT;
-        default:
-            return SQR_DIR::NONE;
-    }
-}
-
 constexpr SQR_DIR kFour[4] = {SQR_DIR::TOP, SQR_DIR::BOTTOM, SQR_DIR::LEFT, SQR_DIR::RIGHT};
 
 // The clock of one swap phase: the position along it grows with the time already spent in
