@@ -75,9 +75,22 @@ void RenderSystem::DrawCamera(SDL_Renderer* r, Camera& cam) {
     view.clipY1 = pr.y + pr.h;
 
     CollectVisible(cam, visible_);
+    masks_.clear();
+    for (RenderMask* m : RenderMask::All()) {
+        GameObject* go = m->gameObject();
+        if (!m->isActiveAndEnabled() || !go || go->isDestroyed() || !cam.DrawsLayer(go->layer())) continue;
+        PixelRect rect;
+        if (m->PixelRectIn(view, rect)) masks_.push_back(rect);
+    }
     list_.Clear();
     for (Renderer* rd : visible_) {
-        if (!rd->Emit(list_, view)) continue;
+        if (rd->maskable() && !masks_.empty()) {
+            maskScratch_.Clear();
+            if (!rd->Emit(maskScratch_, view)) continue;
+            SubtractRects(maskScratch_, masks_, list_);
+        } else if (!rd->Emit(list_, view)) {
+            continue;
+        }
         if (rd->IsSprite())
             ++stats_.spritesDrawn;
         else

@@ -12,6 +12,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/RenderMask.h"
 
 struct SDL_Renderer;
 
@@ -58,6 +59,8 @@ private:
     RenderStats stats_;
     int width_ = 540, height_ = 960;
     DrawList list_;
+    DrawList maskScratch_;          // a maskable renderer's triangles before the masks cut them
+    std::vector<PixelRect> masks_;  // the masks the camera being drawn sees
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> visible_;
     struct SortItem {

@@ -62,6 +62,10 @@ public:
     bool visible() const { return visible_; }
     void SetVisible(bool v) { visible_ = v; }
 
+    // A maskable renderer is cut away where an active RenderMask seen by the camera covers it.
+    bool maskable() const { return maskable_; }
+    void SetMaskable(bool m) { maskable_ = m; }
+
     // The z used for sorting (world z of the object by default).
     virtual float SortDepth() const;
     // Appends this renderer's triangles in target pixels. Returns whether anything was drawn.
@@ -82,6 +86,7 @@ private:
     int sortingOrder_ = 0;
     Color color_ = Color::White();
     bool visible_ = true;
+    bool maskable_ = false;
     uint64_t serial_ = 0;
     size_t registryIndex_ = 0;
 };

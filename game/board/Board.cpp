@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/RenderMask.h"
 #include "engine/tween/Tween.h"
 #include "game/board/GravityDisplayer.h"
 #include "game/board/Item.h"
@@ -58,6 +59,7 @@ void Board::RegisterTemplates() {
         engine::Scene::RegisterTemplate(kMaskTemplate, [](engine::Transform* parent) {
             engine::GameObject* go = engine::GameObject::Create("EdgeMask", parent);
             engine::GameObject* quad = engine::GameObject::Create("UIMask", go->transform());
+            quad->AddComponent<engine::RenderMask>();  // hides pieces outside the field
             auto* mask = quad->AddComponent<UIMask>();
             mask->size = {kPitch, kPitch};
             mask->createBoxCollider = false;  // an edge mask must never catch a touch

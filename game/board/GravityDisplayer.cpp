@@ -38,6 +38,7 @@ void GravityDisplayer::Awake() {
         if (!m_target) m_target = go->AddComponent<engine::SpriteRenderer>();
         m_target->SetSortingLayer(engine::SortingLayer::Board);
         m_target->SetSortingOrder(5);
+        m_target->SetMaskable(true);  // an arrow that travels off the field or into a hole is hidden
         m_target->SetAlpha(0);
         go->transform()->SetLocalPosition(offset);
     }

@@ -140,6 +140,7 @@ GameObject* BuildPiece(ItemType type, Transform* parent) {
     GameObject* spriteObj = GameObject::Create("Sprite", go->transform());
     auto* sr = spriteObj->AddComponent<engine::SpriteRenderer>();
     sr->SetSortingLayer(engine::SortingLayer::Board);
+    sr->SetMaskable(true);  // hidden outside the field, in holes and in empty spawners
     go->AddComponent<engine::BoxCollider2D>()->size = {0.72f, 0.72f};
 
     Item* item = AddPieceComponent(go, type);

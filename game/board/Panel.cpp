@@ -11,11 +11,13 @@ using engine::Vec3;
 
 void Panel::Awake() {
     m_SpriteRender = gameObject()->GetComponentInChildren<engine::SpriteRenderer>(true);
+    m_partsFound = true;
 }
 
 void Panel::Init(Board* board, PanelType type, int def, int val, const std::string&) {
-    // A panel made under an inactive field has not been woken yet: find its renderer now.
-    if (!m_SpriteRender) m_SpriteRender = gameObject()->GetComponentInChildren<engine::SpriteRenderer>(true);
+    // A panel made under an inactive field has not been woken yet; every kind's Awake only
+    // looks up its parts, so run it now to have them for the set-up.
+    if (!m_partsFound) Awake();
     SetVisible(true);
     m_Board = board;
     m_PanelType = type;

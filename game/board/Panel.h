@@ -48,6 +48,7 @@ public:
 
     // --- per use -----------------------------------------------------------------------------
     engine::SpriteRenderer* m_SpriteRender = nullptr;
+    bool m_partsFound = false;  // Awake has looked up the sprite renderer and the kind's parts
     Board* m_Board = nullptr;
     PanelType m_PanelType = PanelType::Default_Full;
     int Defence = 1;

@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderMask.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/board/Panel.h"
@@ -166,9 +167,12 @@ GameObject* BuildPanel(PanelType type, Transform* parent) {
     sr->SetSortingLayer(engine::SortingLayer::Board);
     if (data->mask) {
         GameObject* maskObj = GameObject::Create("Mask", go->transform());
-        // The engine draws no stencil masks yet: the quad is kept (the tutorial and the layout
-        // read it) but not drawn.
+        // The quad itself is never drawn. Over the cells that never hold a piece (a hole, an
+        // empty spawner) it hides the pieces passing through; on other kinds it only marks
+        // the place.
         maskObj->AddComponent<engine::MeshRenderer>()->SetVisible(false);
+        if (type == PanelType::Default_Empty || type == PanelType::Creator_Empty)
+            maskObj->AddComponent<engine::RenderMask>();
         auto* mask = maskObj->AddComponent<UIMask>();
         mask->size = {0.72f, 0.72f};
         mask->createBoxCollider = false;

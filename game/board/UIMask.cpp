@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderMask.h"
 
 void UIMask::Awake() {
     Build(0);
@@ -25,6 +26,10 @@ void UIMask::Build(int) {
     if (engine::MeshRenderer* mr = ThisMeshFilter()) {
         mr->SetMesh(std::move(mesh));
         m_hasMesh = true;
+    }
+    if (auto* hide = gameObject()->GetComponent<engine::RenderMask>()) {
+        hide->min = {0, 0};
+        hide->max = size;
     }
     // Bounds from (0, 0, 0) to (size.x, size.y, 0).
     const engine::Vec3 centre{size.x / 2, size.y / 2, 0};

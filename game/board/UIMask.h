@@ -1,7 +1,8 @@
 // The mask quad: a rectangle of `size` whose lower-left corner lies on its object's origin,
 // `depth` in front of it, drawn by the mesh renderer on the same object (its material is
 // template data). Cells and passive panels place it at field edges, holes, spawners and warps
-// to hide pieces outside the field; the tutorial uses it as its highlight window.
+// to hide pieces outside the field (an engine RenderMask on the same object, when there is
+// one, follows the quad's rectangle); the tutorial uses it as its highlight window.
 #pragma once
 
 #include <array>

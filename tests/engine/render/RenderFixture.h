@@ -38,7 +38,8 @@ inline std::string SolidSvg(int w, int h, const char* fill, const char* rightFil
 
 class RenderFixture : public ::testing::Test {
 protected:
-    static constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kMagenta = 0xFFFF00FF;
+    static constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kMagenta = 0xFFFF00FF,
+                              kBlack = 0xFF000000;
 
     void SetUp() override {
         engine::Log::SetQuiet(true);

@@ -90,6 +90,25 @@ TEST_F(BoardScreenshotTest, EveryCellOfAStageShowsItsPieceOnItsFloor) {
     EXPECT_EQ(shown, 81);
     EXPECT_EQ(offPattern, 0);
     EXPECT_NE(floorOf[0], floorOf[1]) << "the two floor tiles look the same";
+
+    // A piece above the top row (where new pieces come in from) is hidden by the edge mask;
+    // half-way in, its lower half shows on the field.
+    Item* top = mm->GetBoard(4, 0)->m_item;
+    ASSERT_NE(top, nullptr);
+    const engine::Vec3 home = top->transform()->position();
+    const float pitch = 0.72f * cam->pixelsPerUnit();
+    for (float lift : {0.72f, 0.36f}) {
+        top->transform()->SetPosition({home.x, home.y + lift, home.z});
+        engine::RenderSystem::Get().Render(app->renderer(), app->screenWidth(), app->screenHeight());
+        const engine::Vec3 at = cam->WorldToScreenPoint(top->transform()->position());
+        const uint32_t above = Pixel(int(at.x), int(at.y - pitch * 0.3f));
+        EXPECT_EQ(above, background) << "lift " << lift << ": the piece shows above the field";
+        if (lift < 0.5f) {
+            const uint32_t inside = Pixel(int(at.x), int(at.y + pitch * 0.2f));
+            EXPECT_NE(inside, background);
+        }
+    }
+    top->transform()->SetPosition(home);
 }
 
 }  // namespace
