@@ -35,7 +35,9 @@ SDL_Vertex Lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
 // The part of `p` where sign * (coordinate - edge) >= 0; axis 0 is x, 1 is y.
 Poly ClipHalf(const Poly& p, int axis, float edge, float sign) {
     Poly out;
-    auto side = [&](const SDL_Vertex& v) { return sign * ((axis == 0 ? v.position.x : v.position.y) - edge); };
+    auto side = [&](const SDL_Vertex& v) {
+        return sign * ((axis == 0 ? v.position.x : v.position.y) - edge);
+    };
     for (int i = 0; i < p.n; ++i) {
         const SDL_Vertex& a = p.v[i];
         const SDL_Vertex& b = p.v[(i + 1) % p.n];
@@ -73,7 +75,9 @@ RenderMask::~RenderMask() {
     }
 }
 
-const std::vector<RenderMask*>& RenderMask::All() { return Registry(); }
+const std::vector<RenderMask*>& RenderMask::All() {
+    return Registry();
+}
 
 bool RenderMask::PixelRectIn(const RenderView& view, PixelRect& out) const {
     if (!(max.x > min.x) || !(max.y > min.y)) return false;
@@ -100,7 +104,8 @@ void SubtractRects(const DrawList& in, const std::vector<PixelRect>& rects, Draw
         for (int t = 0; t + 2 < run.indexCount; t += 3) {
             Poly tri;
             tri.n = 3;
-            for (int k = 0; k < 3; ++k) tri.v[k] = verts[size_t(run.firstVertex + idx[size_t(run.firstIndex + t + k)])];
+            for (int k = 0; k < 3; ++k)
+                tri.v[k] = verts[size_t(run.firstVertex + idx[size_t(run.firstIndex + t + k)])];
             polys.assign(1, tri);
             for (const PixelRect& r : rects) {
                 next.clear();
@@ -112,8 +117,10 @@ void SubtractRects(const DrawList& in, const std::vector<PixelRect>& rects, Draw
                     // Peel off the parts left, right, above and below the rectangle; what is
                     // left after the four cuts lies inside it and is dropped.
                     Poly rest = p;
-                    const struct { int axis; float edge, sign; } cuts[4] = {
-                        {0, r.x0, -1}, {0, r.x1, 1}, {1, r.y0, -1}, {1, r.y1, 1}};
+                    const struct {
+                        int axis;
+                        float edge, sign;
+                    } cuts[4] = {{0, r.x0, -1}, {0, r.x1, 1}, {1, r.y0, -1}, {1, r.y1, 1}};
                     for (const auto& c : cuts) {
                         if (rest.n < 3) break;
                         Poly outside = ClipHalf(rest, c.axis, c.edge, c.sign);

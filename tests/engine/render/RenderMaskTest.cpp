@@ -21,10 +21,10 @@ RenderMask* MakeMask(Vec2 min, Vec2 max) {
 
 TEST_F(RenderMaskTest, AMaskCutsAwayWhatItCoversOfMaskableRenderersOnly) {
     MakeCamera(1.0f);
-    auto* piece = MakeSprite("red", {0, 0.5f, 0});    // covers x -0.5..0.5, y 0..1
-    MakeSprite("green", {0, -0.5f, 0});  // covers y -1..0, not maskable
+    auto* piece = MakeSprite("red", {0, 0.5f, 0});  // covers x -0.5..0.5, y 0..1
+    MakeSprite("green", {0, -0.5f, 0});             // covers y -1..0, not maskable
     piece->SetMaskable(true);
-    RenderMask* mask = MakeMask({-1, -1}, {0, 1});     // the left half of the view
+    RenderMask* mask = MakeMask({-1, -1}, {0, 1});  // the left half of the view
     Render();
     // Left of the mask's edge nothing of the piece shows; right of it, all of it.
     EXPECT_TRUE(Near(Pixel(70, 50), kBlack));
@@ -45,8 +45,8 @@ TEST_F(RenderMaskTest, APieceHalfInsideAMaskKeepsItsTextureOnTheVisibleHalf) {
     piece->SetMaskable(true);
     MakeMask({-1, 0.25f}, {1, 1});  // hides the top quarter of the piece
     Render();
-    EXPECT_TRUE(Near(Pixel(80, 60), kBlack));   // inside the mask
-    EXPECT_TRUE(Near(Pixel(80, 90), kRed));     // below it, the texture is where it was
+    EXPECT_TRUE(Near(Pixel(80, 60), kBlack));  // inside the mask
+    EXPECT_TRUE(Near(Pixel(80, 90), kRed));    // below it, the texture is where it was
     EXPECT_TRUE(Near(Pixel(120, 90), kBlue));
     EXPECT_TRUE(Near(Pixel(120, 140), kBlue));
 }
