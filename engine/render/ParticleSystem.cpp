@@ -126,6 +126,12 @@ void ParticleSystem::SpawnOne(const Affine2& m, bool toWorld, RandomStream& rnd)
             dir = DirectionAt(shape.rotation + rnd.Range(-shape.angle, shape.angle));
             break;
         }
+        case ParticleShapeType::Box: {
+            p.position = {rnd.Range(-shape.box.x, shape.box.x) * 0.5f, rnd.Range(-shape.box.y, shape.box.y) * 0.5f};
+            const float half = std::clamp(shape.arc, 0.0f, 360.0f) * 0.5f;
+            dir = DirectionAt(shape.rotation + rnd.Range(-half, half));
+            break;
+        }
     }
     p.velocity = dir * startSpeed.Pick(rnd);
     p.lifetime = std::max(1e-4f, startLifetime.Pick(rnd));

@@ -19,6 +19,8 @@
 //           moving outwards, within ±arc/2 of the axis
 //   Cone    from a point on the base line of half-width `radius` across the axis, in a
 //           direction within ±angle degrees of the axis
+//   Box     from a point inside the `box` rectangle centred on the origin, in a direction
+//           within ±arc/2 of the axis (a screen-wide drift of crumbs)
 // Start speed, size, lifetime and rotation are ranges drawn per particle (min == max for a
 // constant). gravity pulls down the world's −y in units/s²; drag slows particles by that
 // fraction per second.
@@ -73,7 +75,7 @@ struct FloatRange {
 };
 
 enum class ParticleSpace : uint8_t { Local, World };
-enum class ParticleShapeType : uint8_t { Point, Circle, Cone };
+enum class ParticleShapeType : uint8_t { Point, Circle, Cone, Box };
 enum class SheetFrameMode : uint8_t { Fixed, Random, OverLifetime };
 
 struct ParticleBurst {
@@ -90,6 +92,7 @@ struct ParticleShape {
     float angle = 25;    // Cone: half-angle of the spread in degrees
     float rotation = 0;  // degrees; turns the axis (local +y) counter-clockwise
     bool emitFromEdge = false;
+    Vec2 box{1, 1};      // Box: width and height
 };
 
 struct ParticleTextureSheet {

@@ -8,6 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
@@ -78,8 +83,60 @@ void MatchManager::Start() {
     m_HintBoard = -1;
 }
 
+void MatchManager::EnsureBackground() {
+    if (!m_gameField) {
+        m_gameField = engine::GameObject::Create("m_gameField", transform());
+        m_gameField->SetActive(false);
+    }
+    if (!m_Background) {
+        engine::GameObject* go = engine::GameObject::Create("Background", m_gameField->transform());
+        m_Background = go->AddComponent<engine::SpriteRenderer>();
+        m_Background->SetSortingLayer(engine::SortingLayer::Background);
+        m_Background->SetSprite(m_backSprite.empty() ? std::string() : m_backSprite.front());
+    }
+    if (!m_BackgroundParticle) {
+        engine::GameObject* go = engine::GameObject::Create("BackgroundParticle", m_gameField->transform());
+        auto* ps = go->AddComponent<engine::ParticleSystem>();
+        ps->SetSortingLayer(engine::SortingLayer::Background);
+        ps->SetSortingOrder(1);
+        ps->SetSprite("ui_particle_sheet");
+        ps->textureSheet.enabled = true;
+        ps->textureSheet.tilesX = 4;
+        ps->textureSheet.SetRandomFrame(0, 1);
+        ps->SetMaxParticles(40);
+        ps->looping = true;
+        ps->duration = 5;
+        ps->rateOverTime = 3;
+        ps->startLifetime = {6.0f, 9.0f};
+        ps->startSpeed = {0.08f, 0.25f};
+        ps->startSize = {0.12f, 0.3f};
+        ps->startRotation = {0.0f, 360.0f};
+        ps->angularVelocity = {-30.0f, 30.0f};
+        ps->shape.type = engine::ParticleShapeType::Box;
+        ps->shape.arc = 60;
+        ps->colorOverLifetime = engine::ColorGradient{{0.0f, engine::Color(1, 1, 1, 0)},
+                                                      {0.2f, engine::Color(1, 1, 1, 0.7f)},
+                                                      {0.8f, engine::Color(1, 1, 1, 0.7f)},
+                                                      {1.0f, engine::Color(1, 1, 1, 0)}};
+        m_BackgroundParticle = ps;
+    }
+}
+
 void MatchManager::SetBackgroundSize() {
-    // The board background fills the screen; nothing to size until it is drawn.
+    EnsureBackground();
+    engine::Camera* cam = GameManager::Instance ? GameManager::Instance->m_matchCamera : nullptr;
+    if (!cam) return;
+    const engine::Vec2 screen = engine::RenderSystem::Get().targetSize();
+    const float h = 2 * cam->orthographicSize;
+    const float w = screen.y > 0 ? h / screen.y * screen.x : h;
+    const engine::Vec3 at = cam->transform()->position();
+    // The picture covers the whole view behind the field, whatever the screen's shape.
+    engine::SpriteAtlas& atlas = engine::SpriteAtlas::Get();
+    const engine::Vec2 natural = atlas.SizeOf(atlas.Find(m_Background->sprite()));
+    m_Background->transform()->SetPosition({at.x, at.y, 50});
+    if (natural.x > 0 && natural.y > 0) m_Background->transform()->SetLocalScale({w / natural.x, h / natural.y, 1});
+    m_BackgroundParticle->transform()->SetPosition({at.x, at.y, 49});
+    m_BackgroundParticle->shape.box = {w, h};
 }
 
 void MatchManager::Update() {
@@ -274,6 +331,9 @@ void MatchManager::SetBackground(int stage) {
     int count = std::max(1, int(m_backSprite.size()));
     m_background = ((stage - 1) / 10) % count;
     if (m_background < 0) m_background += count;
+    EnsureBackground();
+    if (!m_backSprite.empty()) m_Background->SetSprite(m_backSprite[size_t(m_background)]);
+    SetBackgroundSize();
     if (UI_ThreeMatch::Instance) UI_ThreeMatch::Instance->SetBackground(stage);
 }
 

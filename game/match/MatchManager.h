@@ -35,6 +35,7 @@ class Border;
 class RewardBox;
 namespace engine {
 class SpriteRenderer;
+class ParticleSystem;
 }
 
 enum class StepType : int {
@@ -137,7 +138,8 @@ public:
     static inline MatchEvent SwitchingApply;
     bool IsPlaytimeChk = false;
     float GameStartTime = 0;
-    engine::SpriteRenderer* m_Background = nullptr;
+    engine::SpriteRenderer* m_Background = nullptr;          // the board background, under the field
+    engine::ParticleSystem* m_BackgroundParticle = nullptr;  // crumbs drifting over the background
     std::vector<std::string> m_backSprite{"background_1", "background_2", "background_3", "background_4"};
     bool ShowScoreText = true;
     bool MatchPause = false;
@@ -185,6 +187,8 @@ public:
     void PlayTimeCheck();
     void SetBackground(int stage);
     void SetBackgroundSize();
+    // Makes the background picture and its particles under the game field when missing.
+    void EnsureBackground();
     void Shuffling();
     void BonusTime();
     void ItemSetting(const Stage& stage);

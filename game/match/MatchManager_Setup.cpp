@@ -219,4 +219,5 @@ void MatchManager::BoardPosionSetting() {
     }
     m_gameField->transform()->SetPosition({float(right - left) * 0.36f - 2.88f,
                                            0.1f + (yTop + yBottom) / 2 + 2.88f + float(top - bottom) * 0.36f, 0});
+    SetBackgroundSize();  // the background stays on the camera when the field moves
 }

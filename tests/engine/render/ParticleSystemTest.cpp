@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -235,6 +236,33 @@ TEST_F(ParticleSystemTest, LocalParticlesFollowTheSystemWorldParticlesStay) {
             space == ParticleSpace::Local ? ps->transform()->TransformPoint(Vec3(stored)).x : stored.x;
         EXPECT_NEAR(worldX, space == ParticleSpace::Local ? 5.0f : 2.0f, 1e-5f);
     }
+}
+
+TEST_F(ParticleSystemTest, ABoxShapeSpreadsParticlesOverItsWholeRectangle) {
+    ParticleSystem* ps = Make();
+    ps->SetMaxParticles(400);
+    ps->shape.type = engine::ParticleShapeType::Box;
+    ps->shape.box = {6, 2};
+    ps->bursts = {Burst(0, 400, 400)};
+    ps->Play();
+    Frames(1);
+    ASSERT_EQ(ps->particleCount(), 400);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const auto& p : ps->particles()) {
+        minX = std::min(minX, p.position.x);
+        maxX = std::max(maxX, p.position.x);
+        minY = std::min(minY, p.position.y);
+        maxY = std::max(maxY, p.position.y);
+    }
+    // Inside the box, and reaching close to each of its sides.
+    EXPECT_GE(minX, -3.0f);
+    EXPECT_LE(maxX, 3.0f);
+    EXPECT_GE(minY, -1.0f);
+    EXPECT_LE(maxY, 1.0f);
+    EXPECT_LT(minX, -2.5f);
+    EXPECT_GT(maxX, 2.5f);
+    EXPECT_LT(minY, -0.8f);
+    EXPECT_GT(maxY, 0.8f);
 }
 
 TEST_F(ParticleSystemTest, GravityPullsDownTheWorldAlsoInATurnedLocalSystem) {

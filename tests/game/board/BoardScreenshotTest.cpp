@@ -97,17 +97,20 @@ TEST_F(BoardScreenshotTest, EveryCellOfAStageShowsItsPieceOnItsFloor) {
     ASSERT_NE(top, nullptr);
     const engine::Vec3 home = top->transform()->position();
     const float pitch = 0.72f * cam->pixelsPerUnit();
-    for (float lift : {0.72f, 0.36f}) {
+    const engine::Vec3 homeOnScreen = cam->WorldToScreenPoint(home);
+    const int x = int(homeOnScreen.x);
+    auto yAt = [&](float cells) { return int(homeOnScreen.y - pitch * cells); };  // cells above home
+    auto renderWithLift = [&](float lift) {
         top->transform()->SetPosition({home.x, home.y + lift, home.z});
         engine::RenderSystem::Get().Render(app->renderer(), app->screenWidth(), app->screenHeight());
-        const engine::Vec3 at = cam->WorldToScreenPoint(top->transform()->position());
-        const uint32_t above = Pixel(int(at.x), int(at.y - pitch * 0.3f));
-        EXPECT_EQ(above, background) << "lift " << lift << ": the piece shows above the field";
-        if (lift < 0.5f) {
-            const uint32_t inside = Pixel(int(at.x), int(at.y + pitch * 0.2f));
-            EXPECT_NE(inside, background);
-        }
-    }
+    };
+    const uint32_t overField = Pixel(x, yAt(1.0f)), overEdge = Pixel(x, yAt(0.7f));  // no piece there yet
+    renderWithLift(0.72f);
+    EXPECT_EQ(Pixel(x, yAt(1.0f)), overField) << "a piece above the field shows";
+    const uint32_t floorBelowEdge = Pixel(x, yAt(0.3f));  // the piece is away: the top cell's floor
+    renderWithLift(0.36f);
+    EXPECT_EQ(Pixel(x, yAt(0.7f)), overEdge) << "the upper half of a piece coming in shows";
+    EXPECT_NE(Pixel(x, yAt(0.3f)), floorBelowEdge) << "the lower half of a piece coming in is hidden";
     top->transform()->SetPosition(home);
 }
 
