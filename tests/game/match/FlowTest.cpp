@@ -228,7 +228,13 @@ INSTANTIATE_TEST_SUITE_P(Offers, ContinueBonusTest,
                          ::testing::Values(ContinueCase{GameContinueType::MovePlus, 0, 3, 5, 5},
                                            ContinueCase{GameContinueType::MovePlus, 0, 6, 5, 6},
                                            ContinueCase{GameContinueType::Bomb_MovePlus, 7, 0, 7, 5},
-                                           ContinueCase{GameContinueType::Bomb_MovePlus, 2, 1, 5, 6}));
+                                           ContinueCase{GameContinueType::Bomb_MovePlus, 2, 1, 5, 6}),
+                         [](const auto& i) {
+                             const ContinueCase& c = i.param;
+                             return std::string(c.offer == GameContinueType::MovePlus ? "MovePlus" : "Bomb_MovePlus") +
+                                    "_" + std::to_string(c.movesLeft) + "_moves_bomb_at_" +
+                                    std::to_string(c.bombBefore);
+                         });
 
 TEST_F(FlowTest, MoveWarningAtExactlyFiveLeftAndNotWhenMovesComeBack) {
     ASSERT_TRUE(Play(LevelJson(5, 6, kRed99)));
@@ -277,6 +283,7 @@ TEST_P(TimeBombEndTest, GoalsBeforeTheBomb) {
 INSTANTIATE_TEST_SUITE_P(
     Bombs, TimeBombEndTest,
     ::testing::Values(BombCase{R"({"type":"OrderN","kind":"Red","count":3})", MatchState::BonusTime},
-                      BombCase{R"({"type":"OrderN","kind":"Red","count":99})", MatchState::GameFail}));
+                      BombCase{R"({"type":"OrderN","kind":"Red","count":99})", MatchState::GameFail}),
+    [](const auto& i) { return std::string(i.param.end == MatchState::GameFail ? "goal_open" : "goal_met"); });
 
 }  // namespace

@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CrazyCase{4, 6, {C::RED, C::YELLOW, C::GREEN, C::BLUE, C::ORANGE, C::PURPLE}, 3},
                       CrazyCase{9, 6, {C::RED, C::YELLOW, C::GREEN, C::ORANGE, C::BLUE}, 8},
                       CrazyCase{9, 4, {C::RED, C::YELLOW, C::GREEN, C::BLUE}, 8},
-                      CrazyCase{11, 5, {C::RED, C::YELLOW, C::GREEN, C::BLUE}, 10}));
+                      CrazyCase{11, 5, {C::RED, C::YELLOW, C::GREEN, C::BLUE}, 10}),
+    [](const auto& i) {
+        return std::to_string(i.param.fails) + "_fails_" + std::to_string(i.param.colors) + "_colours";
+    });
 
 }  // namespace
 
