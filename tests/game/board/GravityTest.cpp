@@ -38,7 +38,8 @@ TEST_F(GravityTest, AFixedCellSplitsItsColumnIntoTwoChains) {
     for (int x = 0; x < 9; ++x) want.push_back(x == 4 ? At(4, 3) : At(x, 8));
     want.push_back(At(4, 8));
     EXPECT_EQ(match->m_ListDropStart, want);
-    // The cell under the fixed one is fed by an existing cell: no head.
+    // The cell under the fixed one is fed by an existing cell: no head. The other heads stay.
+    ASSERT_EQ(match->m_ListDropHead.size(), 9u);
     for (Board* h : match->m_ListDropHead) EXPECT_NE(h, At(4, 5));
 }
 
