@@ -96,6 +96,30 @@ TEST_F(FlowTest, SkippingBonusTimeScoresTheRestAndEndsAtOnce) {
     EXPECT_NE(ResultWindow(), nullptr);
 }
 
+// A skipped bonus time scores every move left as a bonus piece: the n-th bonus piece of a bonus
+// time scores n times its 100, so N moves bring 100 * N * (N + 1) / 2. The board after the
+// clearing move holds no match and no special piece, so nothing else adds to it.
+TEST_F(FlowTest, ASkippedBonusTimeScoresTheMovesLeftExactly) {
+    struct Case {
+        int movesLeft;
+        int bonus;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 100}, Case{4, 1000}}) {
+        SCOPED_TRACE(std::to_string(c.movesLeft) + " moves left");
+        ASSERT_TRUE(Play(LevelJson(5, c.movesLeft + 1, kRed3), 11));
+        RedThree();
+        ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::BonusTime; }, 600));
+        ASSERT_EQ(match->m_CSD->limit_Move, c.movesLeft);
+        const int before = match->GameScore;
+        SkipBonus();  // the tap comes before the first bonus piece is placed
+        ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::GameClear; }, 600));
+        EXPECT_EQ(match->GameScore - before, c.bonus);
+        EXPECT_EQ(Count(ItemType::BonusBomb) + Count(ItemType::BonusCross), 0) << "no bonus piece was placed";
+        windows->CloseAll();
+        match->MatchPause = false;
+    }
+}
+
 TEST_F(FlowTest, ASwingBackCostsNoMove) {
     ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
     ScriptBoard({});
