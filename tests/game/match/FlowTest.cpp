@@ -120,6 +120,19 @@ TEST_F(FlowTest, ASkippedBonusTimeScoresTheMovesLeftExactly) {
     }
 }
 
+// A cleared level's stars by its score: one below the second threshold, two from it, three from
+// the third (the level's thresholds are 100, 2000 and 4000).
+TEST_F(FlowTest, StarsStepUpExactlyAtTheirThresholds) {
+    ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
+    // clang-format off
+    const std::pair<int64_t, int> cases[] = {
+        {0, 1}, {99, 1}, {100, 1}, {101, 1}, {1999, 1}, {2000, 2}, {2001, 2},
+        {3999, 2}, {4000, 3}, {4001, 3}, {int64_t(1) << 40, 3},
+    };
+    // clang-format on
+    for (auto [score, stars] : cases) EXPECT_EQ(match->StarsForScore(score), stars) << "score " << score;
+}
+
 TEST_F(FlowTest, ASwingBackCostsNoMove) {
     ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
     ScriptBoard({});
