@@ -232,17 +232,20 @@ TEST_F(FlowTest, AFailureWithoutAReasonEndsInGameOver) {
     EXPECT_EQ(match->CountineFail, 1);
 }
 
+// The continue offers: moves, time bombs and the prize pieces each one grants.
 struct ContinueCase {
+    const char* name;
     GameContinueType offer;
     int movesLeft;
     int bombBefore;
     int movesAfter;
     int bombAfter;
+    int bombs, rainbows;  // prize pieces placed on the board
 };
 
 class ContinueBonusTest : public MatchHarness, public ::testing::WithParamInterface<ContinueCase> {};
 
-TEST_P(ContinueBonusTest, MovesAndTimeBombs) {
+TEST_P(ContinueBonusTest, MovesTimeBombsAndPrizes) {
     const ContinueCase& c = GetParam();
     ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
     ScriptBoard({".........", ".........", ".........", ".........", "RR.......", ".........", ".........",
@@ -251,6 +254,7 @@ TEST_P(ContinueBonusTest, MovesAndTimeBombs) {
     auto* tb = dynamic_cast<TimeBombItem*>(bomb);
     ASSERT_NE(tb, nullptr);
     tb->Set_TimeBombCnt(c.bombBefore);
+    ASSERT_EQ(Count(ItemType::Bomb) + Count(ItemType::Rainbow), 0);
     match->m_CSD->limit_Move = c.movesLeft;
     match->m_MatchState = MatchState::GameFail;
     missions->IsTimeBombOver = true;
@@ -259,19 +263,30 @@ TEST_P(ContinueBonusTest, MovesAndTimeBombs) {
     EXPECT_EQ(match->m_CSD->limit_Move, c.movesAfter);
     EXPECT_EQ(tb->m_TimeBombCnt(), c.bombAfter);
     EXPECT_FALSE(missions->IsTimeBombOver);
+    EXPECT_EQ(Count(ItemType::Bomb), c.bombs);
+    EXPECT_EQ(Count(ItemType::Rainbow), c.rainbows);
+    for (Board* b : match->m_ListBoard) {
+        if (!b->m_item) continue;
+        if (b->m_item->m_ItemType == ItemType::Bomb)
+            EXPECT_NE(b->m_item->m_Color, ColorType::None) << "the bomb takes the colour of the piece it replaced";
+        if (b->m_item->m_ItemType == ItemType::Rainbow) EXPECT_EQ(b->m_item->m_Color, ColorType::None);
+    }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Offers, ContinueBonusTest,
-                         ::testing::Values(ContinueCase{GameContinueType::MovePlus, 0, 3, 5, 5},
-                                           ContinueCase{GameContinueType::MovePlus, 0, 6, 5, 6},
-                                           ContinueCase{GameContinueType::Bomb_MovePlus, 7, 0, 7, 5},
-                                           ContinueCase{GameContinueType::Bomb_MovePlus, 2, 1, 5, 6}),
-                         [](const auto& i) {
-                             const ContinueCase& c = i.param;
-                             return std::string(c.offer == GameContinueType::MovePlus ? "MovePlus" : "Bomb_MovePlus") +
-                                    "_" + std::to_string(c.movesLeft) + "_moves_bomb_at_" +
-                                    std::to_string(c.bombBefore);
-                         });
+                         ::testing::Values(
+    //           name                                 offer                                   moves bomb -> moves bomb  prizes
+    ContinueCase{"moves_reset_a_bomb_with_3_turns",   GameContinueType::MovePlus,             0, 3,  5, 5,  0, 0},
+    ContinueCase{"moves_leave_a_bomb_with_6_turns",   GameContinueType::MovePlus,             0, 6,  5, 6,  0, 0},
+    ContinueCase{"moves_and_a_bomb",                  GameContinueType::MovePlus_Item1,       0, 4,  5, 5,  1, 0},
+    ContinueCase{"moves_a_bomb_and_a_rainbow",        GameContinueType::MovePlus_Item2,       0, 2,  5, 5,  1, 1},
+    ContinueCase{"bomb_turns_with_7_moves_left",      GameContinueType::Bomb_MovePlus,        7, 0,  7, 5,  0, 0},
+    ContinueCase{"bomb_turns_with_moves_topped_up",   GameContinueType::Bomb_MovePlus,        2, 1,  5, 6,  0, 0},
+    ContinueCase{"bomb_turns_and_a_bomb",             GameContinueType::Bomb_MovePlus_Item1,  5, 0,  5, 5,  1, 0},
+    ContinueCase{"bomb_turns_a_bomb_and_a_rainbow",   GameContinueType::Bomb_MovePlus_Item2,  0, 0,  5, 5,  1, 1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+// clang-format on
 
 TEST_F(FlowTest, MoveWarningAtExactlyFiveLeftAndNotWhenMovesComeBack) {
     ASSERT_TRUE(Play(LevelJson(5, 6, kRed99)));
