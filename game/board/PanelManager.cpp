@@ -33,8 +33,6 @@ struct PanelTemplateData {
     bool mask;      // carries a mask quad
 };
 
-// Kinds whose hit is not built yet (cake, jewel tree) keep PanelBrust off, so that no hit is
-// ever offered to a Brust that would not answer.
 constexpr PanelTemplateData kTemplateData[] = {
     {PanelType::Default_Empty, "000000000", 0, 0, false, false, true},
     {PanelType::Default_Full, "111110001", 0, 0, false, false, false},
@@ -43,15 +41,15 @@ constexpr PanelTemplateData kTemplateData[] = {
     {PanelType::Stele, "111110101", 1000, 0, false, false, false},
     {PanelType::Wafer_floor, "111111101", 100, 2, false, false, false},
     {PanelType::Jam, "111110001", 0, 0, false, false, false},
-    {PanelType::JewelTree_A, "000000010", 0, 0, false, true, false},
+    {PanelType::JewelTree_A, "000001010", 0, 0, false, true, false},
     {PanelType::Ring, "000000100", 100, 0, true, false, false},
     {PanelType::MagicColor, "111110001", 0, 0, false, false, false},
     {PanelType::S_Tree, "000001110", 100, 0, false, true, false},
     {PanelType::Cracker, "000001110", 100, 0, true, true, false},
-    {PanelType::Cake_D, "000000110", 100, 0, false, true, false},
-    {PanelType::Cake_C, "000000110", 100, 0, false, true, false},
-    {PanelType::Cake_B, "000000110", 100, 0, false, true, false},
-    {PanelType::Cake_A, "000000110", 100, 0, false, true, false},
+    {PanelType::Cake_D, "000001110", 100, 0, false, true, false},
+    {PanelType::Cake_C, "000001110", 100, 0, false, true, false},
+    {PanelType::Cake_B, "000001110", 100, 0, false, true, false},
+    {PanelType::Cake_A, "000001110", 100, 0, false, true, false},
     {PanelType::ConveyerBelt, "111110001", 0, 0, false, false, false},
     {PanelType::IceCream_Block, "000001110", 100, 0, false, true, false},
     {PanelType::IceCream_Creator, "000000000", 0, 0, false, false, false},

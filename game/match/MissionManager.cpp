@@ -265,6 +265,10 @@ int MissionManager::GetMissionLeftCnt(MissionType type, MissionKind kind) const 
     return 0;
 }
 
+bool MissionManager::HasMission(MissionKind kind) const {
+    return std::any_of(List_MsInfo_PC.begin(), List_MsInfo_PC.end(), [kind](const MissionInfo& m) { return m.kind == kind; });
+}
+
 bool MissionManager::CheckMissionClear() const {
     return std::all_of(List_MsInfo_PC.begin(), List_MsInfo_PC.end(),
                        [](const MissionInfo& m) { return m.count <= 0; });

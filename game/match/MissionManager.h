@@ -59,6 +59,8 @@ public:
     void MissionApply_Stele(engine::GameObject* obj, MissionType type, MissionKind kind, int shape);
     void MissionPlusCount(MissionType type, MissionKind kind, int amount);
     int GetMissionLeftCnt(MissionType type, MissionKind kind) const;
+    // The goals in play include one of this kind.
+    bool HasMission(MissionKind kind) const;
     bool CheckMissionClear() const;
     bool CheckMissionFail();
     void MissionFailAnimation(std::function<void()> onComplete);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/render/SpriteRenderer.h"
+
 #include "game/board/Board.h"
 #include "game/board/panels/LayeredPanels.h"
 #include "game/core/SoundManager.h"
@@ -65,12 +67,70 @@ void TimeBombItem::Copy(Item* item) {
     if (auto* other = dynamic_cast<TimeBombItem*>(item)) Set_TimeBombCnt(other->m_Value);
 }
 
+void TimeBombItem::OnEnable() {
+    CountedItem::OnEnable();
+    if (!m_subscription) m_subscription = MatchManager::SwitchingApply.Add([this] { SwitchingApply(); });
+}
+
+void TimeBombItem::OnDisable() {
+    if (m_subscription) MatchManager::SwitchingApply.Remove(m_subscription);
+    m_subscription = 0;
+    KillPulse();
+    SetContinuousPulse(false);
+    CountedItem::OnDisable();
+}
+
+void TimeBombItem::KillPulse() {
+    if (m_Seq.IsValid()) m_Seq.Kill();
+    m_Seq = {};
+    if (m_SpriteRender) m_SpriteRender->transform()->SetLocalScale({1, 1, 1});
+}
+
+void TimeBombItem::SetContinuousPulse(bool on) {
+    if (m_pulsing == on) return;
+    m_pulsing = on;
+    if (m_TweenScale.IsValid()) m_TweenScale.Kill();
+    m_TweenScale = {};
+    if (!m_SpriteRender) return;
+    engine::Transform* tr = m_SpriteRender->transform();
+    tr->SetLocalScale({1, 1, 1});
+    if (on)
+        m_TweenScale = engine::Tweens::Scale(tr, 1.2f, 0.4f).SetEase(engine::Ease::InOutSine).SetLoops(-1,
+                                                                                                  engine::LoopType::Yoyo);
+}
+
+// One pulse: up to 1.5 and back, 0.3 s each way; `continuous` switches the endless pulse on after.
+void TimeBombItem::Pulse(bool continuous) {
+    KillPulse();
+    ++m_ticks;
+    Play("timebomb_ticking");
+    if (!m_SpriteRender) {
+        if (continuous) SetContinuousPulse(true);
+        return;
+    }
+    engine::Transform* tr = m_SpriteRender->transform();
+    m_Seq = engine::Tweens::NewSequence();
+    m_Seq.Append(engine::Tweens::Scale(tr, 1.5f, 0.3f));
+    m_Seq.Append(engine::Tweens::Scale(tr, 1.0f, 0.3f));
+    if (continuous) m_Seq.OnComplete([this] { SetContinuousPulse(true); });
+}
+
 void TimeBombItem::Set_TimeBombCnt(int v) {
     m_Value = v;
+    if (v > kUrgent) {
+        if ((v == 4 || v == 5) && !m_Firstset) Pulse(false);
+        SetContinuousPulse(false);
+    } else if (!m_pulsing) {
+        if (m_Firstset)
+            SetContinuousPulse(true);
+        else
+            Pulse(true);
+    }
     m_Firstset = false;
 }
 
 void TimeBombItem::Brust(Action Complete) {
+    KillPulse();
     transform()->SetLocalScale({1, 1, 1});
     StartRoutine(Co_SimpleBrust("timebomb_destroy", true, std::move(Complete)));
 }
@@ -101,5 +161,20 @@ void JellyBearItem::Brust(Action Complete) {
 }
 
 void FoodItem::Brust(Action Complete) {
+    if (Complete) Complete();
+}
+
+void FoodItem::Take(Action Complete) {
+    StartRoutine(Co_Take(std::move(Complete)));
+}
+
+engine::Routine FoodItem::Co_Take(Action Complete) {
+    if (m_SpriteRender) {
+        engine::Transform* tr = m_SpriteRender->transform();
+        engine::Vec3 p = tr->localPosition();
+        tr->SetLocalPosition({p.x, p.y, -2});
+    }
+    co_await engine::WaitForSeconds(kTakeTime);
+    Play("food_down");
     if (Complete) Complete();
 }
