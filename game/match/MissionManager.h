@@ -85,7 +85,12 @@ public:
 protected:
     void Start() override;
 
+    // How hard the board shakes when a time bomb goes off, and how many went off (tests).
+    static constexpr float kFailShake = 0.3f;
+    int m_failExplosions = 0;
+
 private:
+    engine::Routine Co_ShakeBoard(float power);
     engine::Routine Co_MissionFailAnimation(std::function<void()> onComplete);
     engine::Routine Co_MoveAdd(int n, std::function<void()> onEnd);
     void CountArrived(int index);
