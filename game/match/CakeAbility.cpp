@@ -6,13 +6,20 @@
 #include "game/board/panels/MultiCellPanels.h"
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
+#include "game/presentation/EffectManager.h"
 
 namespace CakeAbility {
 namespace {
 
 engine::Routine Co_Cake(MatchManager* mm, Board* anchor, std::function<void()> complete) {
     mm->SpecialEffect = true;
+    EffectManager* fx = EffectManager::Instance;
+    if (fx)
+        for (Board* b : {anchor, anchor->Right(), anchor->Bottom(), anchor->BottomRight()})
+            if (CakePanel* quarter = b ? b->GetPanel<CakePanel>() : nullptr; quarter && quarter->m_SpriteRender)
+                fx->SignEffect(quarter->m_SpriteRender, kFlash, 1);
     co_await engine::WaitForSeconds(kFlash);
+    if (fx) fx->BombBigEffect(anchor->GetBoardPos() + engine::Vec3{0.36f, -0.36f, 0});
     co_await engine::WaitForSeconds(kBurst);
     if (auto* snd = SoundManager::Instance()) snd->PlayEffect("bomb");
     const bool jam = anchor->IsJamBoard;

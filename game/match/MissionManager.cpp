@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/board/items/GoalItems.h"
 #include "game/core/SoundManager.h"
+#include "game/presentation/EffectManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 
 MissionManager::MissionManager() {
@@ -293,7 +294,13 @@ engine::Routine MissionManager::Co_MissionFailAnimation(std::function<void()> on
     Item* bomb = TimeBombOver;
     bool present = bomb && bomb->gameObject()->activeSelf() && bomb->m_Board && bomb->m_Board->m_item == bomb;
     if (IsTimeBombOver && present) {
+        EffectManager* fx = EffectManager::Instance;
+        if (fx) fx->SignEffect(bomb, 0.5f, 1);
         co_await engine::WaitForSeconds(0.3f);
+        if (fx && bomb->m_Board) {
+            fx->SmokeEffect(bomb->m_Board->GetBoardPos());
+            fx->BigBrustEffect(bomb->m_Board->GetBoardPos());
+        }
         StartRoutine(Co_ShakeBoard(kFailShake));
         SoundManager::Instance()->PlayEffect("timebomb_explode");
         ++m_failExplosions;

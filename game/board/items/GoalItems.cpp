@@ -9,6 +9,7 @@
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/EffectManager.h"
 
 namespace {
 
@@ -22,6 +23,14 @@ engine::Routine Co_SimpleBrust(const char* clip, bool sound, Item::Action Comple
     if (sound && clip) Play(clip);
     if (Complete) Complete();
     co_await engine::WaitForNextFrame();
+}
+
+EffectManager* Fx() {
+    return EffectManager::Instance;
+}
+
+engine::Vec3 Where(const Item* it) {
+    return it->m_Board ? it->m_Board->GetBoardPos() : it->transform()->position();
 }
 
 // Reports the piece to the goals once.
@@ -39,6 +48,7 @@ void TimeBombItem::MissionApply() { Report(this, MissionType::OrderS, MissionKin
 void JellyBearItem::MissionApply() { Report(this, MissionType::Bear, MissionKind::Bear); }
 
 void FoodItem::MissionApply() {
+    if (!m_MissionApplied && Fx()) Fx()->BonusItemChangeEffect(transform()->position());
     int k = int(m_ItemType) - int(ItemType::Misson_Food1);
     if (k < 0 || k > 5) {
         m_MissionApplied = true;  // another kind reports nothing
@@ -48,10 +58,12 @@ void FoodItem::MissionApply() {
 }
 
 void DonutItem::Brust(Action Complete) {
+    if (Fx()) Fx()->DonutEffect(Where(this));
     StartRoutine(Co_SimpleBrust("defense_destroy", true, std::move(Complete)));
 }
 
 void SpiralItem::Brust(Action Complete) {
+    if (Fx()) Fx()->SpiralEffect(Where(this));
     StartRoutine(Co_SimpleBrust("spiral_destroy", true, std::move(Complete)));
 }
 
@@ -132,14 +144,18 @@ void TimeBombItem::Set_TimeBombCnt(int v) {
 void TimeBombItem::Brust(Action Complete) {
     KillPulse();
     transform()->SetLocalScale({1, 1, 1});
+    if (Fx()) Fx()->TimeBombEffect(Where(this), int(m_Color) - 1);
     StartRoutine(Co_SimpleBrust("timebomb_destroy", true, std::move(Complete)));
 }
 
 void ChameleonItem::Brust(Action Complete) {
+    if (m_BrustEffect && Fx())
+        if (ItemEffect* e = Fx()->GetDefaultEffect()) e->Play(Where(this), ItemEffectType::Ring | ItemEffectType::Powder, m_Color);
     StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
 }
 
 void MysteryItem::Brust(Action Complete) {
+    if (m_BrustEffect && Fx()) Fx()->BonusItemChangeEffect(Where(this));
     StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
 }
 
@@ -153,10 +169,13 @@ void KeyItem::Brust(Action Complete) {
     auto cages = Board::ListBottlePanel;
     for (auto it = cages.rbegin(); it != cages.rend(); ++it)
         if (*it) (*it)->BottleBrust(this);
+    if (cages.empty() && m_BrustEffect && Fx())
+        if (ItemEffect* e = Fx()->GetDefaultEffect()) e->Play(Where(this), ItemEffectType::Flash, m_Color);
     StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
 }
 
 void JellyBearItem::Brust(Action Complete) {
+    if (Fx()) Fx()->JellyBearEffect(Where(this), int(m_Color) - 1);
     StartRoutine(Co_SimpleBrust("bear_destroy", true, std::move(Complete)));
 }
 

@@ -13,10 +13,19 @@
 #include "game/core/Stage.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/EffectManager.h"
 
 namespace {
 void Play(const char* clip) {
     if (auto* snd = SoundManager::Instance()) snd->PlayEffect(clip);
+}
+
+EffectManager* Fx() {
+    return EffectManager::Instance;
+}
+
+engine::Vec3 CellPos(const Panel* p) {
+    return p->m_Board ? p->m_Board->GetBoardPos() : p->transform()->position();
 }
 
 void Report(Panel* p, MissionType type, MissionKind kind) {
@@ -55,6 +64,7 @@ void LayeredPanel::Brust(Board* arroundRoot, BrustComplete Complete) {
     }
     Defence -= 1;
     SetSprite(Defence);
+    if (Fx()) HitEffect(CellPos(this), Defence);
     Play(HitSound());
     AfterHit();
     if (Complete) Complete(true, this);
@@ -63,6 +73,13 @@ void LayeredPanel::Brust(Board* arroundRoot, BrustComplete Complete) {
 void LayeredPanel::MissionApply() {
     Report(this, Mission(), Kind());
 }
+
+void IceCagePanel::HitEffect(engine::Vec3 pos, int n) const { Fx()->IceCageEffect(pos, n); }
+void LollyCagePanel::HitEffect(engine::Vec3 pos, int n) const { Fx()->LollyCageEffect(pos, n); }
+void BreadPanel::HitEffect(engine::Vec3 pos, int n) const { Fx()->BreadEffect(pos, n); }
+void IceCreamPanel::HitEffect(engine::Vec3 pos, int n) const { Fx()->IceCreamEffect(pos, n); }
+void S_TreePanel::HitEffect(engine::Vec3 pos, int n) const { Fx()->S_TreeEffect(pos, n); }
+void WaferPanel::HitEffect(engine::Vec3 pos, int n) const { Fx()->WaferEffect(pos, n); }
 
 bool BreadPanel::RefuseHit(Board*) const {
     return CellHasBottleCage();
@@ -185,6 +202,7 @@ void BottleCagePanel::KeyLanded(uint32_t life) {
     --m_flying;
     Defence -= 1;
     SetSprite(Defence);
+    if (Fx()) Fx()->BottleEffect(cell->GetBoardPos());
     Play("bottle_destroy");
     if (MatchManager::Instance) MatchManager::Instance->ScoreTextShow(DestoryScore, cell, ColorType::None);
     MissionApply();
@@ -193,7 +211,10 @@ void BottleCagePanel::KeyLanded(uint32_t life) {
     std::erase(Board::ListBottlePanel, this);
     if (Board::ListBottlePanel.empty() && KeyItem::m_Count > 0 && MatchManager::Instance)
         for (Board* bd : MatchManager::Instance->m_ListBoard)
-            if (auto* k = dynamic_cast<KeyItem*>(bd->m_item)) bd->GenItem(ItemType::Normal, k->m_Color, false, false);
+            if (auto* k = dynamic_cast<KeyItem*>(bd->m_item)) {
+                bd->GenItem(ItemType::Normal, k->m_Color, false, false);
+                if (Fx()) Fx()->ItemChangeEffect(bd->GetBoardPos());
+            }
     cell->PanelDestroy(this);
     WakeMatching();
 }
@@ -241,6 +262,7 @@ void CrackerPanel::Brust(Board* arroundRoot, BrustComplete Complete) {
         return;
     }
     Defence = 0;
+    if (Fx()) Fx()->CrackerEffect(CellPos(this), int(m_Color) - 1);
     Play("cracker_destroy");
     if (Complete) Complete(true, this);
 }
@@ -275,6 +297,7 @@ engine::Routine RingPanel::Co_Ring(Board* arroundRoot) {
     cell->IsItemBrusting = true;
     if (arroundRoot) cell->ItemDrop(arroundRoot, false);
     while (cell->IsDropAnim) co_await engine::WaitForNextFrame();
+    if (Fx()) Fx()->ItemChangeEffect(cell->GetBoardPos());
     Play("tm");
     cell->GenItem(engine::Random::Logic().Range(0, 2) == 0 ? ItemType::Line_X : ItemType::Line_Y, m_Color, false,
                   false);
@@ -315,6 +338,7 @@ void JamPanel::Create() {
         engine::Tweens::AlphaTo([sr] { return sr->color(); }, [sr](engine::Color c) { sr->SetColor(c); }, 1.0f, 0.5f,
                                 gameObject()->handle());
     }
+    if (Fx()) Fx()->JamEffect(CellPos(this));
     Play("icecream_grows");
     MissionApply();
 }

@@ -26,6 +26,8 @@ protected:
     // The goal one layer counts for.
     virtual MissionType Mission() const { return MissionType::OrderN; }
     virtual MissionKind Kind() const = 0;
+    // The kind's burst effect at the cell, by the layers left.
+    virtual void HitEffect(engine::Vec3 pos, int layersLeft) const = 0;
     // The cell holds a bottle cage.
     bool CellHasBottleCage() const;
 };
@@ -34,12 +36,14 @@ class IceCagePanel : public LayeredPanel {
 protected:
     const char* HitSound() const override { return "ice_crush"; }
     MissionKind Kind() const override { return MissionKind::IceCage; }
+    void HitEffect(engine::Vec3 pos, int layersLeft) const override;
 };
 
 class LollyCagePanel : public LayeredPanel {
 protected:
     const char* HitSound() const override { return "cage_destroy"; }
     MissionKind Kind() const override { return MissionKind::LollyCage; }
+    void HitEffect(engine::Vec3 pos, int layersLeft) const override;
 };
 
 class BreadPanel : public LayeredPanel {
@@ -47,6 +51,7 @@ protected:
     bool RefuseHit(Board* arroundRoot) const override;
     const char* HitSound() const override { return "bread_destroy"; }
     MissionKind Kind() const override { return MissionKind::Bread; }
+    void HitEffect(engine::Vec3 pos, int layersLeft) const override;
     void AfterHit() override;
 };
 
@@ -62,6 +67,7 @@ protected:
     const char* HitSound() const override { return "icecream_removed"; }
     MissionType Mission() const override { return MissionType::IceCream; }
     MissionKind Kind() const override { return MissionKind::IceCream; }
+    void HitEffect(engine::Vec3 pos, int layersLeft) const override;
     void AfterHit() override;
 
 private:
@@ -76,6 +82,7 @@ public:
 protected:
     const char* HitSound() const override { return "defense_destroy"; }
     MissionKind Kind() const override { return MissionKind::S_Tree; }
+    void HitEffect(engine::Vec3 pos, int layersLeft) const override;
     void AfterHit() override;
 };
 
@@ -84,6 +91,7 @@ protected:
     const char* HitSound() const override { return "w_crush"; }
     MissionType Mission() const override { return MissionType::Wafer; }
     MissionKind Kind() const override { return MissionKind::Wafer; }
+    void HitEffect(engine::Vec3 pos, int layersLeft) const override;
 };
 
 // Opened by flying keys; never takes an ordinary hit (its template has PanelBrust off).

@@ -13,10 +13,15 @@
 #include "game/match/CakeAbility.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/EffectManager.h"
 
 namespace {
 void Play(const char* clip) {
     if (auto* snd = SoundManager::Instance()) snd->PlayEffect(clip);
+}
+
+EffectManager* Fx() {
+    return EffectManager::Instance;
 }
 }  // namespace
 
@@ -47,6 +52,7 @@ void CakePanel::Brust(Board* arroundRoot, BrustComplete Complete) {
     }
     Defence -= 1;
     SetSprite(Defence);
+    if (Fx() && m_Board) Fx()->CakeEffect(m_Board->GetBoardPos(), 0);
     Play("defense_destroy");
     if (Complete) Complete(true, this);
     if (Defence == 1) Defence = -1;
@@ -114,6 +120,7 @@ engine::Routine JewelTreePanel::Co_Tree(BrustComplete Complete) {
             j->SetAlpha(0);
             engine::Tweens::AlphaTo([j] { return j->color(); }, [j](engine::Color c) { j->SetColor(c); }, 1.0f,
                                     0.4f, gameObject()->handle());
+            if (Fx()) Fx()->JewelTreeEffect(j->transform()->position());
             break;
         }
     }
@@ -143,6 +150,7 @@ engine::Routine JewelTreePanel::Co_Tree(BrustComplete Complete) {
                                                           : m_Board->GetBoardPos();
         it->transform()->SetPosition({p.x, p.y, p.z - 1});
         it->transform()->SetLocalScale({1, 1, 1});
+        if (Fx()) Fx()->ItemChangeEffect(it->transform()->position());
         prepared.push_back(it);
     }
     Play("tm");
@@ -170,6 +178,7 @@ engine::Routine JewelTreePanel::Co_Tree(BrustComplete Complete) {
     for (int k = 0; k < want; ++k) {
         Board* t = targets[size_t(k)];
         t->GenItem(prepared[size_t(k)]->m_ItemType, prepared[size_t(k)]->m_Color, false, false);
+        if (Fx()) Fx()->ItemChangeEffect(t->GetBoardPos());
         t->IsItemBrusting = false;
         t->IsDropAnim = false;
         t->IsMatchingCheck = true;
@@ -262,6 +271,7 @@ void StelePanel::MissionApply() {
         Panel* cover = b->GetPanel(PanelType::Stele_Hide);
         if (!cover || cover->Defence <= 0) continue;  // a cover at 0 is leaving by its own hit
         b->IsSteleHide = false;
+        if (Fx()) Fx()->SteleHideEffect(b->GetBoardPos(), cover->Defence);
         Play("w_crush");
         b->PanelDestroy(cover);
         b->IsMatchingCheck = true;
@@ -276,6 +286,7 @@ void SteleHidePanel::Init(Board* board, PanelType type, int def, int val, const 
 void SteleHidePanel::Brust(Board*, BrustComplete Complete) {
     Defence -= 1;
     SetSprite(Defence);
+    if (Fx() && m_Board) Fx()->SteleHideEffect(m_Board->GetBoardPos(), Defence);
     Play("w_crush");
     if (Defence == 0) CheckSteleClear();
     if (Complete) Complete(true, this);

@@ -18,6 +18,7 @@
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/EffectManager.h"
 
 using engine::Tweens::Scale;
 
@@ -257,6 +258,7 @@ void BearJumpStep::ReplaceBear() {
         auto* bear = dynamic_cast<JellyBearItem*>(bd->m_item);
         if (!bear) continue;
         bd->GenItem(ItemType::Normal, bear->m_Color, false, false);
+        if (EffectManager::Instance) EffectManager::Instance->ItemChangeEffect(bd->GetBoardPos());
         PlaySfx("bear_goal");
     }
 }
