@@ -82,12 +82,12 @@ public:
     // Whether a report of this type counts on the stage in play.
     bool IsTypeOn(MissionType type) const;
 
-protected:
-    void Start() override;
-
     // How hard the board shakes when a time bomb goes off, and how many went off (tests).
     static constexpr float kFailShake = 0.3f;
     int m_failExplosions = 0;
+
+protected:
+    void Start() override;
 
 private:
     engine::Routine Co_ShakeBoard(float power);
