@@ -214,6 +214,10 @@ void AddKindParts(PanelType type, GameObject* go) {
             break;
         }
         case PanelType::JewelTree_A: {
+            // One panel stands for the whole tree: it draws the other three quarters too.
+            AddSprite(go, "QuarterB", PanelManager::SpriteName(PanelType::JewelTree_B), {0.72f, 0, 0});
+            AddSprite(go, "QuarterC", PanelManager::SpriteName(PanelType::JewelTree_C), {0, -0.72f, 0});
+            AddSprite(go, "QuarterD", PanelManager::SpriteName(PanelType::JewelTree_D), {0.72f, -0.72f, 0});
             // The four jewels hang over the four cells of the tree.
             static constexpr engine::Vec3 kAt[4] = {
                 {0.1f, -0.1f, -0.05f}, {0.62f, -0.1f, -0.05f}, {0.1f, -0.62f, -0.05f}, {0.62f, -0.62f, -0.05f}};

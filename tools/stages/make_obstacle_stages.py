@@ -543,7 +543,48 @@ STAGES[70] = stage([
     "5": ([layer("Cracker", 5)], "None", "None")}, [goal("Cracker"), goal("Red", 20)], 28, (4000, 8000, 12000))
 
 
+# Not a stage of the game: one field with every obstacle and goal piece on it, for the screenshot
+# test of the board (tests/game/board/fixtures/every_obstacle.txt).
+SHOWCASE = stage([
+    "S.t.k.m.I",
+    "iloOwcbrZ",
+    "AB.JK.d.g",
+    "CD.LM.s.j",
+    "012..T.F.",
+    "WX.q.y.a.",
+    "YV.#...E.",
+    ".n.C.v...",
+    "..F..u...",
+], {"S": ([layer("Creator_Sprial", 0)], "None", "None"), "t": ([], "TimeBomb", "Rnd"),
+    "k": ([], "Key", "Rnd"), "m": ([], "Mystery", "Rnd"), "I": ([layer("IceCream_Creator", 0)], "None", "None"),
+    "i": ([layer("Ice_Cage", 2)], "Normal", "Rnd"), "l": ([layer("Lolly_Cage", 2)], "Normal", "Rnd"),
+    "o": ([layer("Bottle_Cage", 1)], "Normal", "Rnd"), "O": ([layer("Bread_Block", 3)], "None", "None"),
+    "w": ([layer("Wafer_floor", 2)], "Normal", "Rnd"), "c": ([layer("Cracker", 3)], "None", "None"),
+    "b": ([layer("IceCream_Block", 1)], "None", "None"), "r": ([layer("Ring", 4)], "None", "None"),
+    "Z": ([layer("S_Tree", 2)], "None", "None"),
+    "A": CK("Cake_A"), "B": CK("Cake_B"), "C": CK("Cake_C"), "D": CK("Cake_D"),
+    "J": JT("JewelTree_A"), "K": JT("JewelTree_B"), "L": JT("JewelTree_C"), "M": JT("JewelTree_D"),
+    "d": ([], "Donut", "None"), "g": ([], "Chameleon", "Rnd"), "s": ([], "Spiral", "None"),
+    "j": ([], "JellyBear", "Rnd"),
+    "0": ([belt("Start", "Left", "Right", 36)], "Normal", "Rnd"), "1": ([belt("Mid", "Left", "Right", 36)], "Normal", "Rnd"),
+    "2": ([belt("End", "Left", "Right", 36)], "Normal", "Rnd"),
+    "T": ([layer("Jam", 1)], "Normal", "Rnd"), "F": ([], "Misson_Food1", "None"),
+    "W": stele_anchor(3), "X": stele_part(45, 3), "Y": stele_part(45, 3), "V": stele_part(45, 3),
+    "q": ([layer("MagicColor", 1)], "Normal", "Rnd"), "y": ([layer("Warp_In", 0, 1)], "Normal", "Rnd"),
+    "a": ([layer("JellyBearStart", 0)], "Normal", "Rnd"), "E": ([layer("FoodArrive", 0)], "Normal", "Rnd"),
+    "n": ([layer("Warp_Out", 0, 1)], "Normal", "Rnd"), "v": ([layer("Jam", 1)], "Normal", "Rnd"),
+    "u": ([layer("Jam", 1)], "Normal", "Rnd")},
+    [goal("Red", 99)], 30, (1000, 2000, 3000))
+SHOWCASE["panels"][7 * 9 + 3] = {"listinfo": [copy.deepcopy(FLOOR), layer("Creator_Key", 0)]}
+SHOWCASE["items"][7 * 9 + 3] = "None"
+SHOWCASE["colors"][7 * 9 + 3] = "None"
+
+
 def main():
+    fixture = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "game", "board", "fixtures")
+    os.makedirs(fixture, exist_ok=True)
+    with open(os.path.join(fixture, "every_obstacle.txt"), "w", encoding="utf-8-sig", newline="\n") as f:
+        f.write(json.dumps(SHOWCASE, indent="\t", ensure_ascii=False))
     for n, s in sorted(STAGES.items()):
         path = os.path.join(OUT, "%d.txt" % n)
         with open(path, "w", encoding="utf-8-sig", newline="\n") as f:

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/render/SpriteRenderer.h"
+#include "engine/text/TextMesh.h"
+#include "game/board/ItemManager.h"
 
 #include "game/board/Board.h"
 #include "game/board/panels/LayeredPanels.h"
@@ -67,7 +69,23 @@ void SpiralItem::Brust(Action Complete) {
     StartRoutine(Co_SimpleBrust("spiral_destroy", true, std::move(Complete)));
 }
 
+void TimeBombItem::Awake() {
+    Item::Awake();
+    m_Text = gameObject()->GetComponentInChildren<engine::TextMesh>(true);
+}
+
+void TimeBombItem::SetColor(ColorType color) {
+    Item::SetColor(color);
+    if (!m_Text) return;
+    const int c = int(color);
+    const bool coloured = c >= int(ColorType::RED) && c <= int(ColorType::ORANGE);
+    m_Text->SetTextColor(m_TextColor && coloured && ItemManager::Instance ? ItemManager::Instance->GetColor(color)
+                                                                          : engine::Color::White());
+}
+
 void TimeBombItem::Init(Board* board, ItemType type, ColorType color) {
+    if (!m_Text) Awake();
+    if (m_Text && !m_Text->font()) m_Text->SetFont(engine::FontLibrary::Get().Family("Fredoka One"));
     Item::Init(board, type, color);
     m_Firstset = true;
     const MatchManager* mm = m_MatchMgr;
@@ -129,6 +147,7 @@ void TimeBombItem::Pulse(bool continuous) {
 
 void TimeBombItem::Set_TimeBombCnt(int v) {
     m_Value = v;
+    if (m_Text) m_Text->SetText(std::to_string(v));
     if (v > kUrgent) {
         if ((v == 4 || v == 5) && !m_Firstset) Pulse(false);
         SetContinuousPulse(false);

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "engine/tween/Tween.h"
+
+namespace engine {
+class TextMesh;
+}
 #include "game/board/Item.h"
 
 // Counts the active pieces of class T.
@@ -54,9 +58,12 @@ public:
     bool m_pulsing = false;     // the continuous pulse is on
     engine::Sequence m_Seq;     // the running one-off pulse
     engine::Tween m_TweenScale; // the continuous pulse
+    engine::TextMesh* m_Text = nullptr;  // shows the count
+    void Awake() override;
     void Init(Board* board, ItemType type, ColorType color) override;
     void Copy(Item* item) override;
     void Brust(Action Complete) override;
+    void SetColor(ColorType color) override;
     void OnEnable() override;
     void OnDisable() override;
     void SwitchingApply() { Set_TimeBombCnt(m_Value - 1); }
