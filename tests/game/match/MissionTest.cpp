@@ -49,9 +49,10 @@ TEST_F(MissionTest, AGoalWhoseTypeFlagIsOffNeverMoves) {
 TEST_F(MissionTest, StelesMakeTheirOwnFirstGoalAndOnlyFourGoalsArePlayed) {
     StageText t;
     // Two 2x1 steles anchored on cells 10 and 30 (value = the anchor's index).
-    t.layers[10] = R"({"paneltype":"Stele","defence":1,"value":10})";
+    const std::string cover = R"(,{"paneltype":"Stele_Hide","defence":1,"value":0})";
+    t.layers[10] = R"({"paneltype":"Stele","defence":1,"value":10})" + cover;
     t.layers[11] = R"({"paneltype":"Stele","defence":1,"value":10})";
-    t.layers[30] = R"({"paneltype":"Stele","defence":1,"value":30})";
+    t.layers[30] = R"({"paneltype":"Stele","defence":1,"value":30})" + cover;
     t.layers[31] = R"({"paneltype":"Stele","defence":1,"value":30})";
     t.extra =
         R"(,"isOrderNMission":true,"missionInfo":[{"type":"OrderN","kind":"Red","count":5},{"type":"OrderN","kind":"Blue","count":5},{"type":"OrderN","kind":"Green","count":5},{"type":"OrderN","kind":"Yellow","count":5}])";
