@@ -502,3 +502,36 @@ void EditorManager::DrawTextInfo() {
     for (const auto& [type, n] : Dic_TextInfo_Panel)
         TextInfo += std::string(EnumName(type)) + "\n[ffe14d]" + std::to_string(n) + "[-]\n";
 }
+
+// ---- hand-over to a test run ------------------------------------------------------------------
+
+EditorManager::Session EditorManager::ExportSession() {
+    ToggleBoxSave();
+    Session s;
+    s.csd = CSD ? std::make_unique<Stage>(*CSD) : nullptr;
+    s.stageNumber = m_Stage;
+    s.set = m_Set;
+    s.folder = m_StageFolder;
+    s.savedText = m_SavedText;
+    s.baseline = m_Baseline;
+    s.savedPath = m_SavedPath;
+    s.toggleOn = ToggleOn;
+    s.status = m_Status;
+    s.statusError = m_StatusError;
+    return s;
+}
+
+void EditorManager::ImportSession(Session s) {
+    CSD = std::move(s.csd);
+    m_Stage = s.stageNumber;
+    m_Set = s.set;
+    m_StageFolder = s.folder;
+    m_SavedText = s.savedText;
+    m_Baseline = s.baseline;
+    m_SavedPath = s.savedPath;
+    ToggleOn = ToggleSwitch = s.toggleOn;
+    ToggleSwitchText = ToggleOn ? "X" : "Y";
+    m_Status = s.status;
+    m_StatusError = s.statusError;
+    if (m_Started) SetStage();
+}

@@ -147,6 +147,22 @@ public:
     static bool IsArroundBoard(int a, int b);
     static ConveyerBeltDir GetArroundDir(int from, int to);
 
+    // What the editor has on screen, kept while the game runs a test of the stage.
+    struct Session {
+        std::unique_ptr<Stage> csd;
+        int stageNumber = 1;
+        int set = 0;
+        std::filesystem::path folder;
+        std::string savedText, baseline;
+        std::filesystem::path savedPath;
+        bool toggleOn = true;
+        std::string status;
+        bool statusError = false;
+    };
+    Session ExportSession();
+    // Before Start: the editor starts on this stage instead of loading one.
+    void ImportSession(Session s);
+
     // Answers the pending question.
     void Answer(bool yes);
 
