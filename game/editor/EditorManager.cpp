@@ -147,7 +147,7 @@ void EditorManager::Update(float wheel, bool leftCtrl, bool keypadEnter) {
         ToggleBoxSave();
         ToggleOn = ToggleSwitch;
         ToggleBoxLoad();
-        ToggleSwitchText = ToggleOn ? "X" : "Y";
+        ToggleSwitchText.assign(1, ToggleOn ? 'X' : 'Y');
     }
     if (wheel != 0)
         for (EBoard& c : m_ListEBoard)
@@ -256,9 +256,9 @@ bool EditorManager::LoadFile(const std::filesystem::path& file) {
 void EditorManager::SetCurrentStage(std::unique_ptr<Stage> stage, std::string savedText) {
     CSD = std::move(stage);
     if (m_Started) SetStage();
-    // What counts as "no changes": the file as it was read, or (no file) the stage as shown.
+    // "No changes" is the stage as it was shown; what is on disk is kept apart.
     m_SavedText = std::move(savedText);
-    m_Baseline = m_SavedText.empty() ? SaveText() : m_SavedText;
+    m_Baseline = SaveText();
 }
 
 void EditorManager::SetStage() {
@@ -498,9 +498,9 @@ void EditorManager::TextInfoUpdate() {
 void EditorManager::DrawTextInfo() {
     TextInfo.clear();
     for (const auto& [type, n] : Dic_TextInfo_Item)
-        TextInfo += std::string(EnumName(type)) + "\n[ffe14d]" + std::to_string(n) + "[-]\n";
+        TextInfo += std::string(EnumName(type)) + "\n[d9480f]" + std::to_string(n) + "[-]\n";
     for (const auto& [type, n] : Dic_TextInfo_Panel)
-        TextInfo += std::string(EnumName(type)) + "\n[ffe14d]" + std::to_string(n) + "[-]\n";
+        TextInfo += std::string(EnumName(type)) + "\n[d9480f]" + std::to_string(n) + "[-]\n";
 }
 
 // ---- hand-over to a test run ------------------------------------------------------------------
@@ -530,7 +530,7 @@ void EditorManager::ImportSession(Session s) {
     m_Baseline = s.baseline;
     m_SavedPath = s.savedPath;
     ToggleOn = ToggleSwitch = s.toggleOn;
-    ToggleSwitchText = ToggleOn ? "X" : "Y";
+    ToggleSwitchText.assign(1, ToggleOn ? 'X' : 'Y');
     m_Status = s.status;
     m_StatusError = s.statusError;
     if (m_Started) SetStage();

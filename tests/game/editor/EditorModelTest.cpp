@@ -452,7 +452,7 @@ TEST_F(EditorModelTest, InfoTextCountsWhatIsNotPlain) {
     Click(4);
     Select(I(ItemType::Rainbow, ColorType::None));
     Click(5);
-    EXPECT_EQ(ed->TextInfo, "Rainbow\n[ffe14d]1[-]\nRing\n[ffe14d]2[-]\n");
+    EXPECT_EQ(ed->TextInfo, "Rainbow\n[d9480f]1[-]\nRing\n[d9480f]2[-]\n");
     EXPECT_FALSE(ed->GetEBoard(81));
     EXPECT_FALSE(ed->GetEBoard(-1));
 }
