@@ -29,6 +29,8 @@ std::string UsageText() {
            "  --stage-file PATH     play an unpacked level file (assets/stages/A/1.txt form)\n"
            "  --bot                 the bot plays the stage (--stage or --stage-file) and prints a JSON line\n"
            "  --editor [PATH]       the level editor, on the stage source file PATH (default: stage 1)\n"
+           "  --script FILE         play the commands of FILE as a player (taps, swaps, back key,\n"
+           "                        waits, screenshots, state dumps); see the README\n"
            "  --help                this text\n";
 }
 
@@ -73,6 +75,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.editor = true;
             // The file is optional: the next argument is it unless it is another option.
             if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) o.editorFile = argv[++i];
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            o.script = v;
         } else if (a == "--stage-file") {
             if (!value(v)) return false;
             o.stageFile = v;
@@ -102,6 +107,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.editor && (o.bot || o.stage > 0 || !o.stageFile.empty() || o.demo || o.uiDemo)) {
         error = "--editor goes with none of --bot, --stage, --stage-file, --demo, --ui-demo";
+        return false;
+    }
+    if (!o.script.empty() && (o.bot || o.frames >= 0)) {
+        error = "--script drives the game by itself: not with --bot or --frames";
         return false;
     }
     if (o.frames >= 0 && !o.headless) {

@@ -23,6 +23,7 @@ struct Options {
     bool bot = false;           // the bot plays the stage and prints one JSON line
     bool editor = false;        // the level editor
     std::string editorFile;     // with --editor: the stage source file to open
+    std::string script;         // play-script file: commands fed through the input path
 };
 
 // Returns false with a message for an unknown option or a bad value.
