@@ -1,5 +1,7 @@
 #include "game/editor/EditorScene.h"
 
+#include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "engine/app/Loop.h"
@@ -148,7 +150,18 @@ void EditorScene::Build(const EditorSceneOptions& opts) {
         ed.ImportSession(std::move(*handOff.editor));
         handOff.editor.reset();
     } else if (!opts.file.empty()) {
-        ed.LoadFile(opts.file);
+        // A file that does not exist yet names where the stage will be saved.
+        std::error_code ec;
+        const std::filesystem::path file = std::filesystem::absolute(opts.file, ec);
+        if (std::filesystem::exists(file, ec)) {
+            ed.LoadFile(file);
+        } else {
+            ed.m_StageFolder = file.parent_path();
+            const std::string stem = file.stem().string();
+            int n = 0;
+            auto r = std::from_chars(stem.data(), stem.data() + stem.size(), n);
+            if (r.ec == std::errc() && r.ptr == stem.data() + stem.size() && n > 0) ed.SetStageNumber(n);
+        }
     }
     ed.m_OnPlay = [this](const Stage& s) {
         EditorHandOff& h = EditorHandOff::Get();
@@ -185,7 +198,7 @@ void EditorScene::Build(const EditorSceneOptions& opts) {
 
 void EditorScene::BuildCells(Transform* rt) {
     GameObject* field = Node("EditorField", rt, {kGridLeft, kGridTop});
-    Image("FieldBack", rt, "ui_panel", {kGridLeft + 360, kGridTop - 360}, {740, 740}, 0);
+    Image("FieldBack", rt, "ui_row", {kGridLeft + 360, kGridTop - 360}, {744, 744}, 0);
     m_cells.resize(Stage::kCells);
     static const char* kNames[] = {"PanelD_Img", "PanelB_Img", "PanelF_Img", "PanelUn_Img", "PanelUn_Img_Sub",
                                    "Item_Img",   "PanelUp_Img", "PanelT_Img", "Etc_Img"};
@@ -344,7 +357,8 @@ void EditorScene::BuildQuestion(Transform* rt) {
     m_question = Node("Question", rt, {0, 0});
     auto* panel = m_question->AddComponent<UIPanel>();
     panel->SetDepth(20);
-    UIImage* dim = Image("Dim", m_question->transform(), "ui_panel", {0, 0}, {4000, 2000}, 0);
+    UIImage* dim = Image("Dim", m_question->transform(), "ui_panel", {0, 0}, {1800, 1136}, 0);
+    dim->SetAnchors(UIAnchorTarget::Screen, 0, 0, 0, 0);  // the whole screen, whatever its shape
     dim->SetColor(Color(0.1f, 0.05f, 0.1f, 0.55f));
     dim->SetAutoResizeCollider(true);  // nothing under the question takes the pointer
     Image("Box", m_question->transform(), "ui_panel", {0, 0}, {760, 300}, 1);
