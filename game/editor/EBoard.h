@@ -151,5 +151,4 @@ private:
     // Before a layer holding a part of a multi-cell piece is replaced or cleared by the user,
     // the whole piece goes, so that no part is left without the others.
     void DismantleAt(bool unLayer);
-    static std::string HexName(PanelType type);
 };

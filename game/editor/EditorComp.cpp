@@ -194,10 +194,6 @@ CompImage EditorPalette::PanelImage(PanelType type, int defence) {
         img.sprite = sprites[size_t(std::min<int>(layer, int(sprites.size())) - 1)];
     else
         img.sprite = PanelManager::SpriteName(type, layer);
-    if (type == PanelType::Stele) {
-        // One picture for the five shapes; the caption says which.
-        img.color = Color(1, 1, 1, 1);
-    }
     if (type == PanelType::Cracker || type == PanelType::Ring) {
         static const Color kTints[] = {Color::White(), Color::FromHex(0xF05A5A), Color::FromHex(0xF5C832),
                                        Color::FromHex(0x5AC85A), Color::FromHex(0x4A8CF0), Color::FromHex(0xA864E0),
