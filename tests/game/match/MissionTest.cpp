@@ -114,7 +114,7 @@ TEST_F(MissionTest, EachGoalKindStartsWithTheCountOfItsLevel) {
          {{60, L("Jam", 1)}, {61, L("Jam", 1)}, {62, L("Fixed_Block", -1)}}, {{62, "None"}, {63, "None"}},
          {{63, L("Default_Empty", -1)}}, 77},
         {"a stele goal in the file keeps its count", "", R"({"type":"Stele","kind":"Stele","count":5})",
-         {{10, L("Stele", 1, 10)}, {11, L("Stele", 1, 10)}}, {}, {}, 5},
+         {{10, L("Stele", 1, 10) + "," + L("Stele_Hide", 1)}, {11, L("Stele", 1, 10)}}, {}, {}, 5},
     };
     // clang-format on
     std::vector<std::unique_ptr<Stage>> keep;  // the manager keeps the stage it set up
