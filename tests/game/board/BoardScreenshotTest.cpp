@@ -118,8 +118,11 @@ TEST_F(BoardScreenshotTest, EveryCellOfAStageShowsItsPieceOnItsFloor) {
         // Sampled at the very edge of the tile, clear of its pattern and of the piece.
         const uint32_t edge = Pixel(int(centre.x - quarter * 1.9f), int(centre.y - quarter * 1.9f));
         const int parity = (b->X + b->Y) % 2;
-        if (!floorOf[parity]) floorOf[parity] = edge;
-        if (floorOf[1 - parity] && distance(edge, floorOf[parity]) > distance(edge, floorOf[1 - parity]))
+        if (!floorOf[parity] && b->X > 0 && b->Y > 0) floorOf[parity] = edge;
+        // Cells on the field's edge have the frame over that corner.
+        const bool framed = b->X == 0 || b->Y == 0 || !mm->GetBoard(b->X - 1, b->Y - 1) ||
+                            mm->GetBoard(b->X - 1, b->Y - 1)->IsEmptyPanel();
+        if (!framed && floorOf[1 - parity] && distance(edge, floorOf[parity]) > distance(edge, floorOf[1 - parity]))
             ++offPattern;
         shown += pieceDots >= 3;
     }

@@ -79,7 +79,9 @@ TEST_F(GravityTest, RowAndColumnSpawnFlagsDecideWhichChainStartsSpawn) {
         if (c.gravity) Empty(8, 4);
         ASSERT_TRUE(Settle()) << Grid();
         EXPECT_EQ(At(2, 0)->m_item != nullptr, c.topSpawns) << Grid();
-        if (c.gravity) EXPECT_EQ(At(8, 4)->m_item != nullptr, c.sideSpawns) << Grid();
+        if (c.gravity) {
+            EXPECT_EQ(At(8, 4)->m_item != nullptr, c.sideSpawns) << Grid();
+        }
         // Everything below a spawning start is full again.
         EXPECT_NE(At(2, 8)->m_item, nullptr) << Grid();
     }

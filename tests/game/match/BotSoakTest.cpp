@@ -19,14 +19,14 @@ constexpr int kSeeds = 3;
 constexpr int kSeeds = 20;
 #endif
 
+// Every stage file shipped, in number order (a range of numbers may be missing while its stages
+// are still being made).
 std::vector<int> ShippedStages() {
     std::vector<int> out;
-    for (int n = 1;; ++n) {
-        if (!std::filesystem::exists(std::filesystem::path(CRUMBFALL_SOURCE_DIR) / "assets/stages/A" /
-                                     (std::to_string(n) + ".txt")))
-            break;
-        out.push_back(n);
-    }
+    for (int n = 1; n <= 300; ++n)
+        if (std::filesystem::exists(std::filesystem::path(CRUMBFALL_SOURCE_DIR) / "assets/stages/A" /
+                                    (std::to_string(n) + ".txt")))
+            out.push_back(n);
     return out;
 }
 

@@ -267,9 +267,12 @@ TEST_P(ContinueBonusTest, MovesTimeBombsAndPrizes) {
     EXPECT_EQ(Count(ItemType::Rainbow), c.rainbows);
     for (Board* b : match->m_ListBoard) {
         if (!b->m_item) continue;
-        if (b->m_item->m_ItemType == ItemType::Bomb)
+        if (b->m_item->m_ItemType == ItemType::Bomb) {
             EXPECT_NE(b->m_item->m_Color, ColorType::None) << "the bomb takes the colour of the piece it replaced";
-        if (b->m_item->m_ItemType == ItemType::Rainbow) EXPECT_EQ(b->m_item->m_Color, ColorType::None);
+        }
+        if (b->m_item->m_ItemType == ItemType::Rainbow) {
+            EXPECT_EQ(b->m_item->m_Color, ColorType::None);
+        }
     }
 }
 

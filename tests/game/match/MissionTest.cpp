@@ -49,9 +49,10 @@ TEST_F(MissionTest, AGoalWhoseTypeFlagIsOffNeverMoves) {
 TEST_F(MissionTest, StelesMakeTheirOwnFirstGoalAndOnlyFourGoalsArePlayed) {
     StageText t;
     // Two 2x1 steles anchored on cells 10 and 30 (value = the anchor's index).
-    t.layers[10] = R"({"paneltype":"Stele","defence":1,"value":10})";
+    const std::string cover = R"(,{"paneltype":"Stele_Hide","defence":1,"value":0})";
+    t.layers[10] = R"({"paneltype":"Stele","defence":1,"value":10})" + cover;
     t.layers[11] = R"({"paneltype":"Stele","defence":1,"value":10})";
-    t.layers[30] = R"({"paneltype":"Stele","defence":1,"value":30})";
+    t.layers[30] = R"({"paneltype":"Stele","defence":1,"value":30})" + cover;
     t.layers[31] = R"({"paneltype":"Stele","defence":1,"value":30})";
     t.extra =
         R"(,"isOrderNMission":true,"missionInfo":[{"type":"OrderN","kind":"Red","count":5},{"type":"OrderN","kind":"Blue","count":5},{"type":"OrderN","kind":"Green","count":5},{"type":"OrderN","kind":"Yellow","count":5}])";
@@ -113,7 +114,7 @@ TEST_F(MissionTest, EachGoalKindStartsWithTheCountOfItsLevel) {
          {{60, L("Jam", 1)}, {61, L("Jam", 1)}, {62, L("Fixed_Block", -1)}}, {{62, "None"}, {63, "None"}},
          {{63, L("Default_Empty", -1)}}, 77},
         {"a stele goal in the file keeps its count", "", R"({"type":"Stele","kind":"Stele","count":5})",
-         {{10, L("Stele", 1, 10)}, {11, L("Stele", 1, 10)}}, {}, {}, 5},
+         {{10, L("Stele", 1, 10) + "," + L("Stele_Hide", 1)}, {11, L("Stele", 1, 10)}}, {}, {}, 5},
     };
     // clang-format on
     std::vector<std::unique_ptr<Stage>> keep;  // the manager keeps the stage it set up
