@@ -18,6 +18,7 @@ constexpr int kSeeds = 3;
 #else
 constexpr int kSeeds = 20;
 #endif
+constexpr int kSeedsToWinEveryStage = 10;
 
 // Every stage file shipped, in number order (a range of numbers may be missing while its stages
 // are still being made).
@@ -46,6 +47,7 @@ TEST_F(BotSoakTest, EveryShippedStagePlaysToOneEndWindow) {
         CheckInvariants();
         CheckPools();
     };
+    int totalClears = 0;
     for (int stage : stages) {
         std::string why;
         std::optional<Stage> level = DataManager::LoadStage(stage, 0, &why);
@@ -73,10 +75,14 @@ TEST_F(BotSoakTest, EveryShippedStagePlaysToOneEndWindow) {
         }
         std::printf("stage %d: %d of %d cleared\n", stage, clears, seeds);
         // Every shipped stage is meant to be won: a bot that never clears one has found a
-        // stage (or a rule) whose goals cannot be met.
-        EXPECT_GT(clears, 0) << "stage " << stage << " was never cleared in " << seeds << " runs";
+        // stage (or a rule) whose goals cannot be met. The hardest stages are won in about one
+        // run of six, so the sanitizer build's three seeds only require wins over all stages.
+        if (seeds >= kSeedsToWinEveryStage)
+            EXPECT_GT(clears, 0) << "stage " << stage << " was never cleared in " << seeds << " runs";
+        totalClears += clears;
     }
     EXPECT_GT(settles, 0);
+    EXPECT_GT(totalClears, 0) << "no stage was ever cleared";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// What the obstacle steps after a move do to the board: a chameleon and a piece on a
-// magic-colour panel change colour, ice cream spreads onto a neighbour every so many moves;
-// pieces away from them stay as they were.
+// What a move's obstacle steps do to the board: a time bomb counts down, a chameleon and a
+// piece on a magic-colour panel change colour, ice cream spreads onto a neighbour every so
+// many moves; pieces away from them stay as they were.
 #include "game/board/panels/LayeredPanels.h"
 #include "support/Harness.h"
 
@@ -30,6 +30,9 @@ protected:
 TEST_F(ObstacleStepTest, AfterAMoveTheObstaclesChangeTheirCellsAndNothingElse) {
     ASSERT_TRUE(PlayWithMagicColour());
     ScriptBoard({});
+    auto* bomb = dynamic_cast<TimeBombItem*>(Put(8, 0, ItemType::TimeBomb, ColorType::YELLOW));
+    ASSERT_NE(bomb, nullptr);
+    bomb->Set_TimeBombCnt(5);
     Item* chameleon = Put(4, 2, ItemType::Chameleon, ColorType::BLUE);
     ASSERT_NE(chameleon, nullptr);
     Item* onMagic = At(6, 2)->m_item;
@@ -41,6 +44,7 @@ TEST_F(ObstacleStepTest, AfterAMoveTheObstaclesChangeTheirCellsAndNothingElse) {
     RedThree();
     ASSERT_TRUE(RunUntilWait());
 
+    EXPECT_EQ(bomb->m_TimeBombCnt(), 4) << "a time bomb loses one turn per move";
     ASSERT_EQ(At(4, 2)->m_item, chameleon) << "the chameleon stays in its cell";
     EXPECT_NE(chameleon->m_Color, ColorType::BLUE) << "and takes another colour";
     EXPECT_NE(chameleon->m_Color, ColorType::None);
@@ -54,6 +58,7 @@ TEST_F(ObstacleStepTest, AfterAMoveTheObstaclesChangeTheirCellsAndNothingElse) {
     const ColorType chameleonNow = chameleon->m_Color;
     Swap(0, 0, 1, 0);
     ASSERT_TRUE(RunUntilWait());
+    EXPECT_EQ(bomb->m_TimeBombCnt(), 4);
     EXPECT_EQ(chameleon->m_Color, chameleonNow);
 }
 
