@@ -164,7 +164,6 @@ std::set<int> TextIdsUsedByTheCode(std::vector<std::string>& unresolved, int& vi
     std::vector<std::string> args;         // the ids as written at the calls
     std::set<int> ids;
     const std::regex define(R"((?:constexpr|const)\s+(?:static\s+)?(?:int|int32_t|size_t)\s+(\w+)\s*=\s*(\d+)\s*;)");
-    const std::regex call(R"(([\w.>:-]*?)\b(\w+)\s*\()");
     const std::regex index(R"((\bint\s+)?\bTextIndex\s*=\s*([\w:]+))");
     for (auto& entry : std::filesystem::recursive_directory_iterator(std::string(CRUMBFALL_SOURCE_DIR) + "/game")) {
         const std::string ext = entry.path().extension().string();
@@ -173,14 +172,20 @@ std::set<int> TextIdsUsedByTheCode(std::vector<std::string>& unresolved, int& vi
         if (!text) continue;
         for (std::sregex_iterator it(text->begin(), text->end(), define), end; it != end; ++it)
             constants[(*it)[1]] = std::stoi((*it)[2]);
-        for (std::sregex_iterator it(text->begin(), text->end(), call), end; it != end; ++it) {
-            const std::smatch& m = *it;
-            const std::string before = m[1];
-            const bool member = before.ends_with(".") || before.ends_with("->");
-            for (const TextIdCall& c : kTextIdCalls) {
-                if (m[2] != c.name) continue;
-                if (member && m[2] == "Text") continue;  // `row.Text(2)` reads a table field
-                std::vector<std::string> a = CallArguments(*text, size_t(m.position(0) + m.length(0) - 1));
+        for (const TextIdCall& c : kTextIdCalls) {
+            const std::string name = c.name;
+            for (size_t at = text->find(name); at != std::string::npos; at = text->find(name, at + 1)) {
+                const auto word = [&](size_t i) {
+                    return std::isalnum(static_cast<unsigned char>((*text)[i])) || (*text)[i] == '_';
+                };
+                if ((at > 0 && word(at - 1)) || (at + name.size() < text->size() && word(at + name.size()))) continue;
+                size_t open = at + name.size();
+                while (open < text->size() && std::isspace(static_cast<unsigned char>((*text)[open]))) ++open;
+                if (open >= text->size() || (*text)[open] != '(') continue;
+                // `row.Text(2)` reads a table field.
+                const bool member = (at >= 1 && (*text)[at - 1] == '.') || (at >= 2 && text->compare(at - 2, 2, "->") == 0);
+                if (member && name == "Text") continue;
+                std::vector<std::string> a = CallArguments(*text, open);
                 if (c.arg < a.size() && !a[c.arg].empty()) args.push_back(a[c.arg]);
             }
         }
