@@ -18,7 +18,7 @@ constexpr int kSeeds = 3;
 #else
 constexpr int kSeeds = 20;
 #endif
-constexpr int kSeedsToWinEveryStage = 10;
+constexpr int kSeedsToExpectAClear = 20;
 
 // Every stage file shipped, in number order (a range of numbers may be missing while its stages
 // are still being made).
@@ -75,10 +75,12 @@ TEST_F(BotSoakTest, EveryShippedStagePlaysToOneEndWindow) {
         }
         std::printf("stage %d: %d of %d cleared\n", stage, clears, seeds);
         // Every shipped stage is meant to be won: a bot that never clears one has found a
-        // stage (or a rule) whose goals cannot be met. The hardest stages are won in about one
-        // run of six, so the sanitizer build's three seeds only require wins over all stages.
-        if (seeds >= kSeedsToWinEveryStage)
+        // stage (or a rule) whose goals cannot be met. The hardest stages clear a few runs in
+        // twenty, so a short run (the sanitizer build's) says nothing about them; it must still
+        // clear some stage.
+        if (seeds >= kSeedsToExpectAClear) {
             EXPECT_GT(clears, 0) << "stage " << stage << " was never cleared in " << seeds << " runs";
+        }
         totalClears += clears;
     }
     EXPECT_GT(settles, 0);
