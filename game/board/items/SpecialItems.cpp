@@ -331,6 +331,7 @@ void ButterFlyItem::Init(Board* board, ItemType type, ColorType color) {
         m_SpriteRender->transform()->SetLocalRotationZ(0);
     }
     if (LineSprite) LineSprite->SetEnabled(false);
+    if (m_SpriteRender) m_SpriteRender->SetMaskable(true);
 }
 
 void ButterFlyItem::OnEnable() {
@@ -384,6 +385,8 @@ void ButterFlyItem::Animation_Stop() {
 
 void ButterFlyItem::Animation_Fly() {
     Animation_Stop();
+    // In the air above the field: not cut at the field's edges like a piece in its cell.
+    if (m_SpriteRender) m_SpriteRender->SetMaskable(false);
     if (Light) Light->Stop(true);
     if (m_Color == ColorType::None) return;
     Flap(float(FlyAnimSpeed) / 6);
