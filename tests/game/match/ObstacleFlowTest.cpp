@@ -295,3 +295,24 @@ TEST_F(ObstacleFlowTest, ACreatorsHandleTurnsAFullCircleOnEverySpawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObstacleFlowTest, AJellyBearPlaysItsIdleNowAndThenAndEndsOnItsOwnPicture) {
+    StageText t;
+    t.items[StageText::At(4, 4)] = "JellyBear";
+    t.extra = Goals(kFarGoal);
+    ASSERT_TRUE(Play(t.Json()));
+    auto* bear = dynamic_cast<JellyBearItem*>(At(4, 4)->m_item);
+    ASSERT_NE(bear, nullptr);
+    ASSERT_NE(bear->SpriteAnim, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !bear->SpriteAnim->isPlaying(); }, 60));
+    const std::string own = bear->m_SpriteRender->sprite();
+    const int before = bear->m_idlePlays;
+    ASSERT_TRUE(RunUntil([&] { return bear->m_idlePlays > before; }, 60 * 7)) << "no idle within 6 s";
+    EXPECT_NE(bear->m_SpriteRender->sprite(), own) << "the idle shows its first frame at once";
+    ASSERT_TRUE(RunUntil([&] { return !bear->SpriteAnim->isPlaying(); }, 60));
+    EXPECT_EQ(bear->m_SpriteRender->sprite(), own);
+}
+
+}  // namespace
