@@ -273,7 +273,6 @@ bool BearJumpStep::BearGoalMet() {
 void BearJumpStep::Step_Play() {
     Bears.clear();
     JumpCnt = 0;
-    const Stage& st = *MatchMgr->m_CSD;
     if (BearGoalMet() && JellyBearItem::m_Count > 0) {
         ReplaceBear();
         return;

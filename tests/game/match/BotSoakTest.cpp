@@ -72,6 +72,9 @@ TEST_F(BotSoakTest, EveryShippedStagePlaysToOneEndWindow) {
             if (HasFatalFailure()) return;
         }
         std::printf("stage %d: %d of %d cleared\n", stage, clears, seeds);
+        // Every shipped stage is meant to be won: a bot that never clears one has found a
+        // stage (or a rule) whose goals cannot be met.
+        EXPECT_GT(clears, 0) << "stage " << stage << " was never cleared in " << seeds << " runs";
     }
     EXPECT_GT(settles, 0);
 }
