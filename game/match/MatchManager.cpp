@@ -22,6 +22,7 @@
 #include "game/core/StageSaveData.h"
 #include "game/core/TimeManager.h"
 #include "game/editor/EditorTestRun.h"
+#include "game/match/AbilityManager.h"
 #include "game/match/MissionManager.h"
 #include "game/match/steps/FlowSteps.h"
 #include "game/match/steps/MatchingStep.h"
@@ -244,7 +245,8 @@ void MatchManager::VariableInit() {
     GameScore = 0;
     BonusComboCnt = 1;
     ComboCnt = 1;
-    SpecialEffect = false;
+    SpecialEffect.Reset();
+    if (AbilityManager::Instance) AbilityManager::Instance->LevelStart();
     isSwitching = false;
     CreateCnt = 0;
     BaseStep::isItemStep = false;

@@ -63,6 +63,23 @@ enum class MatchState : int {
     GameClear = 4,
     GameFail = 5
 };
+// The hold that long board effects take while they must keep the board still: while any
+// holder has it, the Matching step does nothing in its frame. It counts its holders, so two
+// effects that overlap keep the board still until the last of them ends.
+class SpecialEffectHold {
+public:
+    explicit operator bool() const { return m_holders > 0; }
+    int Holders() const { return m_holders; }
+    void Hold() { ++m_holders; }
+    void Release() {
+        if (m_holders > 0) --m_holders;
+    }
+    void Reset() { m_holders = 0; }
+
+private:
+    int m_holders = 0;
+};
+
 enum class TouchState : int { Switching = 0, CashItemUse = 1, ZivavUvaDrop = 2, NotTouch = 3 };
 // Why the level failed (kept by MissionManager).
 enum class FailType : int { None = 0, Limit_Move = 1, TimeBombOver = 2, ShufflingOver = 3 };
@@ -129,7 +146,7 @@ public:
     int ComboCnt = 1;
     int MaxComboCnt = 5;
     int BonusComboCnt = 1;
-    bool SpecialEffect = false;
+    SpecialEffectHold SpecialEffect;
     int CountineFail = 0;
     int GameScore = 0;
     int TopEmptyCnt = 0;
