@@ -22,6 +22,7 @@ struct Options {
     std::string stageFile;      // play this unpacked level file (the editor's source form) instead
     bool bot = false;           // the bot plays the stage and prints one JSON line
     std::optional<std::string> timeServer;  // --time-server HOST[:PORT]; "" for --no-time-server
+    std::string script;         // play-script file: commands fed through the input path
 };
 
 // Returns false with a message for an unknown option or a bad value.

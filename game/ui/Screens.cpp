@@ -71,12 +71,14 @@ StageItem* StageButton(Transform* row, float x) {
     // The cover sits beside the button, not under it: a tap on a locked stage hits the cover,
     // which has no handler, and goes no further than the list's scrolling.
     UISprite* cover = Sprite("cover", go->transform(), "stage_lock", {0, 0}, {128, 128}, 9);
-    cover->SetAutoResizeCollider(true);
     item->m_Cover = cover->gameObject();
-    UISprite* marker = Sprite("current", go->transform(), "stage_marker", {0, 86}, {64, 72}, 10);
+    UISprite* block = Sprite("lock", go->transform(), "", {0, 0}, {128, 128}, 9);
+    block->SetAutoResizeCollider(true);
+    item->m_CoverBlock = block->gameObject();
+    UISprite* marker = Sprite("current", go->transform(), "stage_marker", {44, 62}, {48, 54}, 10);
     auto* bob = marker->gameObject()->AddComponent<UITweenPosition>();
-    bob->from = {0, 80, 0};
-    bob->to = {0, 94, 0};
+    bob->from = {44, 58, 0};
+    bob->to = {44, 70, 0};
     bob->duration = 0.6f;
     bob->ease = Ease::InOutSine;
     bob->style = UITweenStyle::PingPong;
@@ -98,7 +100,9 @@ public:
 
 void BuildStageList(Transform* parent) {
     const float H = ScreenLayout::kListHeight, P = ScreenLayout::kRowPitch;
-    GameObject* list = ui::Node("StageList", parent, {0, ScreenLayout::kListCentreY});
+    // The scroll panel rests at its parent's origin (the list positions count from there).
+    GameObject* holder = ui::Node("StageListArea", parent, {0, ScreenLayout::kListCentreY});
+    GameObject* list = ui::Node("StageList", holder->transform());
     UIPanel* panel = Panel(list, 1);
     panel->clipping = UIClipping::Rect;
     panel->clipRegion = {0, -55, 640, H - 110};
@@ -172,19 +176,19 @@ void BuildTopBar(Transform* parent, WorldMapUI* bar) {
     bar->m_reserveGoinTween = Pulse(bank->gameObject(), 1.1f, 0.45f);
 
     // free coins for a video, and the shop, under the bar
-    UIButton* free = Button("free_coins", s, "ui_ad_coin", {-250, -128}, {104, 104}, 2, [bar] { bar->freecoinclick(); },
+    UIButton* free = Button("free_coins", s, "ui_ad_coin", {-268, -114}, {76, 76}, 2, [bar] { bar->freecoinclick(); },
                             UISpriteType::Simple);
     bar->m_adCoinButton = free;
     bar->m_adCoinSprite = free->gameObject()->GetComponent<UISprite>();
     bar->m_adCoinTween = Pulse(free->gameObject(), 1.08f, 0.5f);
-    ui::TextLabel("caption", free->transform(), 2001, {0, -40}, {110, 34}, 26, 4, Color::White())
+    ui::TextLabel("caption", free->transform(), 2001, {0, -32}, {100, 30}, 24, 4, Color::White())
         ->SetEffect(TextEffect::Outline);
-    bar->m_adCoinCoolTime = Label("cool_time", free->transform(), {0, -72}, {120, 30}, 24, 4, ui::kInk);
+    bar->m_adCoinCoolTime = Label("cool_time", free->transform(), {0, -58}, {110, 28}, 22, 4, ui::kInk);
     bar->m_adCoinCoolTime->gameObject()->SetActive(false);
 
-    UIButton* shop = Button("shop", s, "ui_shop", {250, -128}, {104, 104}, 2, [bar] { bar->OnClickCoinPlus(); },
+    UIButton* shop = Button("shop", s, "ui_shop", {268, -114}, {76, 76}, 2, [bar] { bar->OnClickCoinPlus(); },
                             UISpriteType::Simple);
-    UISprite* sale = Sprite("sale", shop->transform(), "ui_sale", {34, 34}, {52, 52}, 4);
+    UISprite* sale = Sprite("sale", shop->transform(), "ui_sale", {26, 26}, {40, 40}, 4);
     bar->m_shopEventIcon = sale->gameObject();
     bar->m_shopIconTween = Pulse(sale->gameObject(), 1.15f, 0.4f);
     sale->gameObject()->SetActive(false);
@@ -241,7 +245,11 @@ void BuildMenu(Transform* parent) {
     Button("menu", m, "menu_button", {-250, 0}, {112, 112}, 4, [menu] { menu->moveToOption(); }, UISpriteType::Simple);
 
     UIButton* play = TextButton("play", m, 2010, {40, 4}, {300, 112}, 4, [menu] { menu->StartBtn(); }, "ui_button_green");
-    (void)play;
+    if (UILabel* caption = ui::FindLabel(play->gameObject(), "caption")) {
+        caption->transform()->SetLocalPosition({0, 18, 0});
+        caption->SetSize({240, 50});
+    }
+    menu->m_startStage = Label("stage", play->transform(), {0, -24}, {240, 34}, 26, 6, Color::FromHex(0xE9FFF4));
 }
 
 // --- sky -----------------------------------------------------------------------------------

@@ -13,7 +13,7 @@ struct ScreenLayout {
     static constexpr float kListHeight = 960;   // the stage list's panel height H
     static constexpr float kRowPitch = 170;     // P
     static constexpr int kRowObjects = 7;
-    static constexpr float kListCentreY = 10;
+    static constexpr float kListCentreY = -40;
 };
 
 UI_Main* BuildMainScreen(engine::Transform* ui);

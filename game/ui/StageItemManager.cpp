@@ -52,11 +52,17 @@ void StageItem::Init(StageData* data) {
             m_StageNum->SetColor(engine::Color(0.5f, 0.5f, 0.5f, 1));
         m_StageNum->SetText(std::to_string(data->stageNum));
     }
-    if (m_Cover) m_Cover->SetActive(!data->isOpen);
+    const bool current = data->stageNum == complete + 1;
+    if (m_Cover) {
+        m_Cover->SetActive(!data->isOpen);
+        // The current stage's cover is a glow that lets the tap through; a locked stage's
+        // cover is a padlock that keeps it.
+        if (auto* s = m_Cover->GetComponent<engine::UISprite>()) s->SetSprite(current ? "stage_ring" : "stage_lock");
+        if (m_CoverBlock) m_CoverBlock->SetActive(!data->isOpen && !current);
+    }
     if (m_StarObj) m_StarObj->SetActive(data->isOpen);
     if (m_Back) m_Back->SetActive(data->isOpen);
     if (m_Select) {
-        const bool current = data->stageNum == complete + 1;
         m_Select->SetActive(current);
         if (current && m_StarObj) m_StarObj->SetActive(false);
     }

@@ -40,6 +40,7 @@ public:
     std::vector<engine::UISprite*> m_Stars;
     engine::GameObject* m_StarObj = nullptr;
     engine::GameObject* m_Cover = nullptr;
+    engine::GameObject* m_CoverBlock = nullptr;  // takes the taps on a locked stage
     engine::GameObject* m_Back = nullptr;
     engine::GameObject* m_Select = nullptr;
     engine::UISprite* m_BackSprite = nullptr;

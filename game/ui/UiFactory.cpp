@@ -43,6 +43,7 @@ UILabel* TextLabel(const std::string& name, Transform* parent, int textId, Vec2 
     UILabel* l = Label(name, parent, pos, size, fontSize, depth, color);
     auto* loc = l->gameObject()->AddComponent<TextLocalization>();
     loc->TextIndex = textId;
+    loc->Change();  // it read its text when it was added, before it had the id
     return l;
 }
 
@@ -99,6 +100,7 @@ void RegisterBorders() {
     UISprite::RegisterBorder("ui_ribbon", UIBorder{40, 0, 40, 0});
     UISprite::RegisterBorder("ui_pill", UIBorder::All(22));
     UISprite::RegisterBorder("ui_text_box", UIBorder::All(20));
+    UISprite::RegisterBorder("ui_text_box_dark", UIBorder::All(20));
 }
 
 }  // namespace ui

@@ -159,8 +159,9 @@ GameObject* BuildAgreement(Transform* parent) {
     AgreementWindow* w = nullptr;
     const Vec2 size{600, 980};
     Frame f = MakeFrame(parent, "agreement_window", size, 2004, &w);
-    Sprite("sheet", f.body, "ui_text_box", {0, 30}, {530, 720}, 2, UISpriteType::Sliced);
-    UILabel* text = Label("text", f.body, {0, 30}, {490, 690}, 24, 4);
+    // A dark sheet: the agreement's link markup turns the text after each link white.
+    Sprite("sheet", f.body, "ui_text_box_dark", {0, 30}, {530, 720}, 2, UISpriteType::Sliced);
+    UILabel* text = Label("text", f.body, {0, 30}, {490, 690}, 24, 4, Color::White());
     text->SetMultiLine(true);
     text->SetAlignment(TextAlignment::Left);
     text->SetVerticalAlignment(TextVerticalAlignment::Top);

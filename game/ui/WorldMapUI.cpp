@@ -262,7 +262,17 @@ void dailyrewardgoldani::rewardgoldaniend() {
 
 void MenuManager::Start() { optionchk(); }
 
-void MenuManager::OnEnable() { CloseMenu(); }
+void MenuManager::OnEnable() {
+    CloseMenu();
+    StartStageSetting();
+}
+
+void MenuManager::StartStageSetting() {
+    StageItemManager* sim = StageItemManager::Instance;
+    if (!m_startStage || !sim) return;
+    m_startStage->gameObject()->SetActive(!sim->isLastStage());
+    m_startStage->SetText(ui::Text(2000) + " " + std::to_string(sim->CompleteStage + 1));
+}
 
 void MenuManager::ShowFace(int index, bool on) {
     if (size_t(index) < m_OptionCoverObjs.size() && m_OptionCoverObjs[size_t(index)])

@@ -98,7 +98,11 @@ public:
     std::vector<engine::GameObject*> m_OptionObjs;
     std::vector<engine::GameObject*> m_OptionCoverObjs;   // off faces: 0 music, 1 effects
     std::vector<engine::GameObject*> m_OptionCoverObjs2;  // on faces: 0 music, 1 effects
+    engine::UILabel* m_startStage = nullptr;             // "Level 17" on the start button
     bool isOpen = false;
+
+    // Shows the stage the start button plays.
+    void StartStageSetting();
 
     void optionchk();
     void moveToOption();
