@@ -218,16 +218,22 @@ int RunGame(const Options& opts) {
             if (opts.frames >= 0) {
                 app.RunFrames(opts.frames);
             } else {
-                // Run the start-up through, then a second for the first screen to settle.
+                // Run the start-up through, then a second for the first screen to settle. A
+                // first launch stops at the terms agreement, which only a player can accept.
                 const int kMaxFrames = 60 * 60;
                 int frames = 0;
+                auto waitingForTerms = [] {
+                    return WindowManager::instance && WindowManager::instance->IsActive(WindowIds::agreement_window);
+                };
                 while (frames < kMaxFrames && !app.quitRequested() &&
-                       !(GameManager::Instance && GameManager::Instance->m_startupDone)) {
+                       !(GameManager::Instance && GameManager::Instance->m_startupDone) && !waitingForTerms()) {
                     app.RunFrame();
                     ++frames;
                 }
                 app.RunFrames(60);
-                if (GameManager::Instance && !GameManager::Instance->m_startupDone) {
+                if (waitingForTerms()) {
+                    engine::Log::Info("start-up: waiting for the player to accept the terms");
+                } else if (GameManager::Instance && !GameManager::Instance->m_startupDone) {
                     engine::Log::Error("start-up did not finish");
                     status = 1;
                 }
