@@ -150,6 +150,7 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     GameObject* windows = GameObject::Create("Windows", ui->transform());
     windows->SetLayer(kLayerUI);
     windows->AddComponent<WindowManager>();
+    BuildLoadingOverlay(ui->transform());
 
     // The piece and panel factories, before the field that uses them.
     GameObject* factories = GameObject::Create("Factories", root->transform());

@@ -11,6 +11,7 @@
 #include "game/core/PlayerAssetManager.h"
 #include "game/core/TableDataManager.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/ui/UI_Base.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
 #include "game/ui/WorldMapUI.h"
@@ -355,6 +356,26 @@ TEST_F(WindowFrameworkTest, TheMenuSlidesItsEntriesOutOneAfterAnother) {
     EXPECT_NEAR(menu->m_OptionObjs[1]->transform()->localPosition().y, 240, 0.5f);
     EXPECT_NEAR(menu->m_OptionObjs[2]->transform()->localPosition().y, 360, 0.5f);
     EXPECT_TRUE(menu->isOpen);
+}
+
+TEST_F(WindowFrameworkTest, TheBusyOverlayFollowsTheLastRequest) {
+    Loading* l = Loading::Instance;
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(l->root->activeSelf()) << "hidden once it has started";
+    l->SetShow(true, Loading::LoadingType::Icon);
+    EXPECT_TRUE(l->root->activeSelf());
+    EXPECT_TRUE(l->loading1->activeSelf());
+    l->SetShow(false, Loading::LoadingType::Circle);
+    EXPECT_FALSE(l->root->activeSelf());
+    EXPECT_FALSE(l->m_isShow);
+}
+
+TEST_F(WindowFrameworkTest, APriceRowTheTableLacksGivesNoPrice) {
+    TableDataManager* t = TableDataManager::Instance();
+    ASSERT_GE(t->m_buyprice.size(), 7u);
+    EXPECT_EQ(t->GetBuyPrice(1), t->m_buyprice[1].buyprice);
+    EXPECT_EQ(t->GetBuyPrice(int(t->m_buyprice.size())), -1);
+    EXPECT_EQ(t->GetBuyPrice(-1), -1);
 }
 
 }  // namespace
