@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "engine/text/UrlOpener.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
@@ -307,6 +308,35 @@ TEST_F(WindowFrameworkTest, TheAgreementTextCarriesBothLinksAndAcceptingStoresIt
     Press(a, "accept");
     EXPECT_TRUE(done);
     EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 1);
+}
+
+TEST_F(WindowFrameworkTest, ATapOnAnAgreementLinkOpensItThroughTheCheckedPath) {
+    std::vector<std::string> opened;
+    engine::SetUrlOpenBackend([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    auto* a = wm->Open<AgreementWindow>(WindowIds::agreement_window);
+    Frames(5);
+    engine::UILabel* text = a->uILabel;
+    auto* click = text->gameObject()->GetComponent<LableUrlClick>();
+    ASSERT_NE(click, nullptr);
+    text->ForceMeshUpdate();
+    const engine::GlyphQuad* link = nullptr;
+    for (const auto& q : text->glyphQuads())
+        if (q.link >= 0) link = &q;
+    ASSERT_NE(link, nullptr) << "the text has link glyphs";
+    const engine::Vec2 mid{(link->v[0].x + link->v[2].x) / 2, (link->v[0].y + link->v[2].y) / 2};
+    engine::PointerEventData e;
+    e.worldPosition = text->transform()->TransformPoint({mid.x, mid.y, 0});
+    e.hasWorldPosition = true;
+    click->OnPointerClick(e);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("https://crumbfall.example/", 0), 0u) << opened[0];
+    e.worldPosition = text->transform()->TransformPoint({text->width() * 2, 0, 0});
+    click->OnPointerClick(e);
+    EXPECT_EQ(opened.size(), 1u) << "a tap beside the links opens nothing";
+    engine::SetUrlOpenBackend(nullptr);
 }
 
 // --- top bar ------------------------------------------------------------------------------------
