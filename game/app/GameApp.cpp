@@ -20,6 +20,8 @@
 #include "game/app/UiDemoScene.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
+#include "game/services/AdManager.h"
+#include "game/services/FirebaseManager.h"
 #include "game/core/TimeManager.h"
 #include "game/match/MatchManager.h"
 #include "game/ui/WindowManager.h"
@@ -176,6 +178,10 @@ int RunGame(const Options& opts) {
         app.onQuit = [] {
             if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
             if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();
+            if (FirebaseManager::Instance) FirebaseManager::Instance->OnApplicationQuit();
+        };
+        app.onPause = [](bool paused) {
+            if (AdManager::Instance) AdManager::Instance->OnApplicationPause(paused);
         };
 
         if (!opts.script.empty()) {

@@ -1,0 +1,24 @@
+#include "game/ui/ConsentWindow.h"
+
+#include "engine/app/Loop.h"
+#include "engine/core/Log.h"
+#include "game/core/SecurityPlayerPrefs.h"
+
+void ConsentWindow::OnConsent() {
+    engine::Log::Info("OnConsent");
+    if (consentFormShow) consentFormShow();
+}
+
+void ConsentWindow::OnOut() {
+    engine::Log::Info("OnOut");
+    SecurityPlayerPrefs::Save();
+    if (engine::App* app = engine::App::Get()) app->Quit();
+}
+
+void RegisterConsentWindow() {
+    engine::Scene::RegisterTemplate("ui/consent_window", [](engine::Transform* parent) {
+        engine::GameObject* o = engine::GameObject::Create("consent_window", parent);
+        o->AddComponent<ConsentWindow>();
+        return o;
+    });
+}
