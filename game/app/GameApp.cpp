@@ -30,11 +30,13 @@ namespace crumbfall {
 
 namespace {
 
-// Escape (the back key) quits while nothing else answers it yet.
+// Closing the window quits. Escape is the back key: the window manager answers it in the
+// game; the demo screens, which have none, leave on it.
 class AppKeys : public engine::Component {
 public:
     void Update() override {
-        if (engine::Input::Get().backPressed() || engine::Input::Get().quitRequested()) engine::App::Get()->Quit();
+        engine::Input& in = engine::Input::Get();
+        if (in.quitRequested() || (in.backPressed() && !WindowManager::instance)) engine::App::Get()->Quit();
     }
 };
 
@@ -159,11 +161,22 @@ int RunGame(const Options& opts) {
             demo = BuildDemoScene();
         } else {
             if (!PrepareRuntime(cfg.resourcesDir, cfg.dataDir)) return 1;
+            TimeManager::s_timeServerOverride = opts.timeServer;
             PlaySceneOptions playOpts;
             playOpts.playFromEditor = opts.stage > 0 || level;  // the start-up ends on the play screen
-            BuildPlayScene(playOpts);
-            if (!opts.lang.empty()) GameManager::Instance->m_forcedLanguage = opts.lang;
-            if (opts.stage > 0 || level) {
+            const bool developerStart = opts.stage > 0 || level.has_value();
+            if (!opts.headless && !developerStart) {
+                // The window build opens on the logo; headless runs start the game at once.
+                const std::string lang = opts.lang;
+                BuildSplashScene([playOpts, lang] {
+                    BuildPlayScene(playOpts);
+                    if (!lang.empty()) GameManager::Instance->m_forcedLanguage = lang;
+                });
+            } else {
+                BuildPlayScene(playOpts);
+                if (!opts.lang.empty()) GameManager::Instance->m_forcedLanguage = opts.lang;
+            }
+            if (developerStart) {
                 GameManager::Instance->m_Agreement = false;
                 auto* launcher = engine::GameObject::Create("StageLauncher")->AddComponent<StageLauncher>();
                 launcher->stage = opts.stage;
@@ -175,6 +188,9 @@ int RunGame(const Options& opts) {
                 }
             }
         }
+        app.onPause = [](bool paused) {
+            if (WindowManager::instance) WindowManager::instance->OnApplicationPause(paused);
+        };
         app.onQuit = [] {
             if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
             if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();

@@ -29,7 +29,7 @@ TEST_F(StartupTest, FirstLaunchPlaysStageOneSecondGoesToTheMap) {
     EXPECT_EQ(TableDataManager::Instance()->CurrentLanguage(), TableDataManager::Language::KO)
         << "the first launch takes the device's language";
     EXPECT_FALSE(GameManager::Instance->m_GameData->gameOption.GamePlayFirst);
-    EXPECT_EQ(UI_Main::Instance->m_progressStep, 4) << "the bar advances four times";
+    EXPECT_EQ(UI_Main::Instance->m_Process, 4) << "the bar advances four times";
 
     // The second launch reads the stored language, not the device's, and goes to the map.
     setenv("LANG", "fr_FR.UTF-8", 1);
@@ -51,10 +51,15 @@ TEST_F(StartupTest, AgreementIsAskedOnceAndStored) {
     ASSERT_TRUE(Boot());
     EXPECT_NE(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
     EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 1);
+    Relaunch();
+    acceptAgreement = false;
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
 }
 
 TEST_F(StartupTest, ServicesThatNeverAnswerDoNotHoldTheLoadingScreen) {
     engine::Notifications::Get().ScriptPermissionAnswer(engine::PermissionStatus::Pending);
+    SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
     BuildPlayScene();
     GameManager::Instance->m_serviceWaitSeconds = 1.0f;
     int frames = 0;
