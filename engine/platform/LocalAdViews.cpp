@@ -52,7 +52,7 @@ UILabel* Label(const std::string& name, Transform* parent, const std::string& te
 UIButton* Button(const std::string& name, Transform* parent, const std::string& sprite, Vec2 pos, Vec2 size,
                  int depth, std::function<void()> onClick) {
     UISprite* s = Sprite(name, parent, sprite, pos, size, depth,
-                         sprite == "ui_button" ? UISpriteType::Sliced : UISpriteType::Simple);
+                         sprite.starts_with("ui_button") ? UISpriteType::Sliced : UISpriteType::Simple);
     auto* b = s->gameObject()->AddComponent<UIButton>();
     b->pressedColor = Color(0.85f, 0.8f, 0.8f, 1);
     b->AddOnClick(std::move(onClick));
@@ -61,9 +61,10 @@ UIButton* Button(const std::string& name, Transform* parent, const std::string& 
 
 // A full-screen shade that takes every touch, so nothing under the ad reacts.
 void Shade(Transform* parent, Color color) {
-    UISprite* s = Sprite("shade", parent, "ad_backdrop", {0, 0}, {100, 100}, 0);
+    // Far larger than any screen: the overlay fits the height, and no phone is 4 times wider
+    // than tall.
+    UISprite* s = Sprite("shade", parent, "ad_backdrop", {0, 0}, {5000, 5000}, 0);
     s->SetColor(color);
-    s->SetAnchors(UIAnchorTarget::Screen, 0, 0, 0, 0);
     s->SetAutoResizeCollider(true);
 }
 
@@ -174,14 +175,13 @@ GameObject* LocalAdNetwork::BuildConsentForm() {
                           formTexts.fontFamily);
     body->SetMultiLine(true);
     body->SetOverflow(TextOverflow::ShrinkContent);
-    UIButton* accept = Button("consent_accept", view->transform(), "ui_button", {0, -150}, {400, 96}, 4,
+    UIButton* accept = Button("consent_accept", view->transform(), "ui_button_green", {0, -150}, {400, 96}, 4,
                               [this] { AnswerConsentForm(true); });
     Label("caption", accept->transform(), formTexts.accept, {0, 4}, {360, 70}, 36, 5, Color::White(),
           formTexts.fontFamily)
         ->SetOverflow(TextOverflow::ShrinkContent);
-    UIButton* decline = Button("consent_decline", view->transform(), "ui_button", {0, -256}, {400, 84}, 4,
+    UIButton* decline = Button("consent_decline", view->transform(), "ui_button_grey", {0, -256}, {400, 84}, 4,
                                [this] { AnswerConsentForm(false); });
-    decline->SetNormalColor(Color(0.75f, 0.75f, 0.85f, 1));
     Label("caption", decline->transform(), formTexts.decline, {0, 4}, {360, 62}, 32, 5, Color::White(),
           formTexts.fontFamily)
         ->SetOverflow(TextOverflow::ShrinkContent);

@@ -26,7 +26,6 @@
 #include "game/services/FirebaseManager.h"
 #include "game/services/GPGS_Manager.h"
 #include "game/services/LocalAd_Manager.h"
-#include "game/ui/ConsentWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UiFactory.h"
@@ -87,7 +86,6 @@ void BuildSplashScene(std::function<void()> loadGame) {
 engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     using engine::GameObject;
     RegisterWindowTemplates();
-    RegisterConsentWindow();
 
     GameObject* root = GameObject::Create("Threematch");
 

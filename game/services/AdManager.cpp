@@ -148,13 +148,9 @@ void AdManager::ShowInterstitial(std::function<void()> interstitialCall) {
     end();
 }
 
-engine::Routine AdManager::WaitForResume() {
-    while (isPaused) co_await engine::WaitForNextFrame();
-    co_await engine::WaitForNextFrame();
-}
-
 engine::Routine AdManager::Task_InterstitialCall(std::function<void()> interstitialCall) {
-    co_await WaitForResume();
+    while (isPaused) co_await engine::WaitForNextFrame();  // then one more frame
+    co_await engine::WaitForNextFrame();
     m_isShowAd = false;
     Guarded("the interstitial end task", [&] {
         if (interstitialCall) interstitialCall();
@@ -204,12 +200,14 @@ void AdManager::ShowRewardedVideoLog(const std::string& log) {
 }
 
 engine::Routine AdManager::Task_RewardSucceedCall(std::function<void()> rewardSucceedCall) {
-    co_await WaitForResume();
+    while (isPaused) co_await engine::WaitForNextFrame();  // then one more frame
+    co_await engine::WaitForNextFrame();
     Guarded("the reward", rewardSucceedCall);
 }
 
 engine::Routine AdManager::Task_RewardCloseCall() {
-    co_await WaitForResume();
+    while (isPaused) co_await engine::WaitForNextFrame();  // then one more frame
+    co_await engine::WaitForNextFrame();
     m_isShowAd = false;
     Guarded("the rewarded close task", [&] {
         LoadRewardedVideo();

@@ -94,7 +94,6 @@ private:
     engine::Routine Task_InterstitialCall(std::function<void()> interstitialCall);
     engine::Routine Task_RewardSucceedCall(std::function<void()> rewardSucceedCall);
     engine::Routine Task_RewardCloseCall();
-    engine::Routine WaitForResume();
     void ShowRewardedVideoLog(const std::string& log);
     // Marks show `token` as ended; false when it already was (each show ends once).
     bool EndShow(int token);

@@ -14,11 +14,3 @@ void ConsentWindow::OnOut() {
     SecurityPlayerPrefs::Save();
     if (engine::App* app = engine::App::Get()) app->Quit();
 }
-
-void RegisterConsentWindow() {
-    engine::Scene::RegisterTemplate("ui/consent_window", [](engine::Transform* parent) {
-        engine::GameObject* o = engine::GameObject::Create("consent_window", parent);
-        o->AddComponent<ConsentWindow>();
-        return o;
-    });
-}
