@@ -233,13 +233,22 @@ void LocalAdNetwork::Update() {
 // --- banners -------------------------------------------------------------------------------
 
 void LocalAdNetwork::CreateBanner(const std::string& unit, BannerPosition pos) {
-    Unit& u = UnitFor(unit, AdFormat::Banner);
-    u.format = AdFormat::Banner;
+    CreateBannerView(unit, pos, AdFormat::Banner);
+}
+
+void LocalAdNetwork::CreateMRec(const std::string& unit, BannerPosition pos) {
+    CreateBannerView(unit, pos, AdFormat::MRec);
+}
+
+void LocalAdNetwork::CreateBannerView(const std::string& unit, BannerPosition pos, AdFormat format) {
+    Unit& u = UnitFor(unit, format);
+    u.format = format;
+    if (u.view) GameObject::Destroy(u.view);  // created again: a new view
+    u.view = nullptr;
     u.position = pos;
     u.created = true;
     u.loading = true;
     ++u.loads;
-    const AdFormat format = u.format;
     After(settings.fillSeconds, [this, unit, format] {
         auto it = units_.find(unit);
         if (it == units_.end() || !it->second.created) return;
@@ -260,12 +269,6 @@ void LocalAdNetwork::CreateBanner(const std::string& unit, BannerPosition pos) {
             format == AdFormat::MRec ? l.OnMRecLoaded(unit, info) : l.OnBannerLoaded(unit, info);
         });
     });
-}
-
-void LocalAdNetwork::CreateMRec(const std::string& unit, BannerPosition pos) {
-    UnitFor(unit, AdFormat::MRec).format = AdFormat::MRec;
-    CreateBanner(unit, pos);
-    units_[unit].format = AdFormat::MRec;
 }
 
 void LocalAdNetwork::ShowBanner(const std::string& unit) {

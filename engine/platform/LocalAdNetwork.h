@@ -224,6 +224,7 @@ private:
     void Notify(F&& f);
     AdInfo Info(const std::string& unit, AdFormat format) const;
     Unit& UnitFor(const std::string& unit, AdFormat format);
+    void CreateBannerView(const std::string& unit, BannerPosition pos, AdFormat format);
     void LoadFullscreen(const std::string& unit, AdFormat format);
     void ShowFullscreen(const std::string& unit, AdFormat format);
     void EndFullscreen();

@@ -61,9 +61,8 @@ UIButton* Button(const std::string& name, Transform* parent, const std::string& 
 
 // A full-screen shade that takes every touch, so nothing under the ad reacts.
 void Shade(Transform* parent, Color color) {
-    // Far larger than any screen: the overlay fits the height, and no phone is 4 times wider
-    // than tall.
-    UISprite* s = Sprite("shade", parent, "ad_backdrop", {0, 0}, {5000, 5000}, 0);
+    UISprite* s = Sprite("shade", parent, "ui_dim", {0, 0}, {100, 100}, 0);
+    s->SetAnchors(UIAnchorTarget::Screen, -4, -4, 4, 4);
     s->SetColor(color);
     s->SetAutoResizeCollider(true);
 }
@@ -71,7 +70,7 @@ void Shade(Transform* parent, Color color) {
 }  // namespace
 
 Transform* LocalAdNetwork::Overlay() {
-    if (overlay_) return overlay_->transform();
+    if (overlay_) return overlay_->transform()->Find("AdRoot");
     overlay_ = GameObject::Create("AdOverlay", gameObject()->transform());
     GameObject* camObj = Node("AdCamera", overlay_->transform());
     camObj->transform()->SetLocalPosition({0, 0, -10});
@@ -99,9 +98,9 @@ GameObject* LocalAdNetwork::BuildFullscreenView(Fullscreen& f) {
     panel->SetDepth(1100);
     Shade(view->transform(), Color(0.16f, 0.07f, 0.14f, 0.94f));
     Sprite("poster", view->transform(), "ad_house", {0, -10}, {560, 840}, 2);
-    Label("title", view->transform(), "Crumbfall", {0, 300}, {500, 90}, 68, 4, Color::FromHex(0xFFF4D6))
+    Label("title", view->transform(), "Crumbfall", {0, 290}, {500, 90}, 68, 4, Color::FromHex(0xFFF4D6))
         ->SetEffect(TextEffect::Outline);
-    Label("tagline", view->transform(), "Match sweets. Clear the bakery!", {0, -300}, {480, 60}, 30, 4,
+    Label("tagline", view->transform(), "Match sweets. Clear the bakery!", {0, -335}, {440, 60}, 30, 4,
           Color::FromHex(0x6B2F12));
     Label("ad_tag", view->transform(), rewarded ? "AD - reward" : "AD", {-200, 468}, {200, 40}, 26, 4,
           Color::FromHex(0xFFE08A));
@@ -130,7 +129,7 @@ GameObject* LocalAdNetwork::BuildBannerView(const Unit& u) {
     Transform* root = Overlay();
     const bool mrec = u.format == AdFormat::MRec;
     GameObject* view = Node(mrec ? "ad_mrec" : "ad_banner", root);
-    view->AddComponent<UIPanel>()->SetDepth(1050);
+    view->AddComponent<UIPanel>()->SetDepth(mrec ? 1051 : 1050);
     // The banner's size in UI units: dp × (dpi × 1136 / screen height) / 160, as the game's
     // layout reads it.
     const float unitsPerDp = [&] {
@@ -147,8 +146,12 @@ GameObject* LocalAdNetwork::BuildBannerView(const Unit& u) {
     const float halfH = UIRoot::kReferenceHeight * 0.5f;
     s->transform()->SetLocalPosition({0, top ? halfH : -halfH, 0});
     s->SetAutoResizeCollider(true);  // a tap on a banner does not reach the game
-    Label("caption", view->transform(), mrec ? "Crumbfall - play free" : "Crumbfall", {0, top ? halfH - size.y * 0.5f : -halfH + size.y * 0.5f},
-          {size.x * 0.6f, size.y * (mrec ? 0.2f : 0.6f)}, mrec ? 30 : 24, 3, Color::FromHex(0xFFF4D6))
+    // The caption sits on the art's empty band: the middle of a banner, the lower band of a
+    // medium rectangle.
+    const float centreY = top ? halfH - size.y * 0.5f : -halfH + size.y * 0.5f;
+    Label("caption", view->transform(), mrec ? "Crumbfall - play free" : "Crumbfall",
+          {0, mrec ? centreY - size.y * 0.33f : centreY}, {size.x * 0.7f, size.y * (mrec ? 0.16f : 0.6f)},
+          mrec ? 30 : 24, 3, Color::FromHex(0xFFF4D6))
         ->SetEffect(TextEffect::Outline);
     view->SetLayer(kOverlayLayer);
     return view;
@@ -156,9 +159,9 @@ GameObject* LocalAdNetwork::BuildBannerView(const Unit& u) {
 
 void LocalAdNetwork::RefreshBannerView(const std::string& unit, Unit& u) {
     (void)unit;
-    const bool visible = u.created && u.ready && u.showing;
-    if (visible && !u.view) u.view = BuildBannerView(u);
-    if (u.view) u.view->SetActive(visible);
+    // The view is made when the banner has loaded, and shown while the banner is.
+    if (u.created && u.ready && !u.view) u.view = BuildBannerView(u);
+    if (u.view) u.view->SetActive(u.created && u.ready && u.showing);
 }
 
 GameObject* LocalAdNetwork::BuildConsentForm() {

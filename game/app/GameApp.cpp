@@ -189,15 +189,14 @@ int RunGame(const Options& opts) {
             }
         }
         app.onPause = [](bool paused) {
+            // The ads first: returning to the app looks at whether an ad is still on screen.
+            if (AdManager::Instance) AdManager::Instance->OnApplicationPause(paused);
             if (WindowManager::instance) WindowManager::instance->OnApplicationPause(paused);
         };
         app.onQuit = [] {
             if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
             if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();
             if (FirebaseManager::Instance) FirebaseManager::Instance->OnApplicationQuit();
-        };
-        app.onPause = [](bool paused) {
-            if (AdManager::Instance) AdManager::Instance->OnApplicationPause(paused);
         };
 
         if (!opts.script.empty()) {

@@ -1,4 +1,5 @@
 // The ad adapter and AdManager over the local ad network, set to fill, fail and delay.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -328,6 +329,52 @@ TEST_F(AdsTest, EveryPaidImpressionGivesOneRevenueRecordAndOneAdImpression) {
     EXPECT_EQ(impressions[0]["currency"], "USD");
     EXPECT_TRUE(impressions[0]["value"].is_number_float());
     EXPECT_EQ(impressions[1]["ad_unit_name"], adapter->m_topBannerAd_Id);
+}
+
+}  // namespace
+
+namespace {
+
+struct Shot {
+    SDL_Surface* s = nullptr;
+    explicit Shot(const std::filesystem::path& p) {
+        if (SDL_Surface* raw = IMG_Load(p.string().c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Shot() { SDL_FreeSurface(s); }
+    // Red well above green and blue: the pink of the house banners.
+    bool Pink(int x, int y) const {
+        const uint32_t px = static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+        const int r = (px >> 16) & 255, g = (px >> 8) & 255, b = px & 255;
+        return r > 150 && r > g + 60 && r > b + 20;
+    }
+};
+
+TEST_F(AdsTest, TheBannersDrawAtTheTopAndTheMediumRectangleAtTheBottom) {
+    StartAds();
+    const int w = app->screenWidth(), h = app->screenHeight();
+    const auto before = dataDir / "before.png", after = dataDir / "after.png";
+    ASSERT_TRUE(app->SaveScreenshot(before.string()));
+    ASSERT_TRUE(ads->Banner_Top_Show());
+    ASSERT_TRUE(ads->Banner_Bottom_Show());
+    Frames(2);
+    EXPECT_TRUE(network->IsBannerShowing(adapter->m_bottomBannerAd_Id));
+    ASSERT_TRUE(app->SaveScreenshot(after.string()));
+    Shot a(before), b(after);
+    ASSERT_TRUE(a.s && b.s);
+    const int topY = int(AdManager::Banner_Height() * float(h) / 1136.0f * 0.5f);
+    // The lower band of the medium rectangle's art (its caption band), 17 % above its bottom.
+    const int bandY = h - 1 - int(AdManager::Banner_Medium_Height() * float(h) / 1136.0f * 0.17f);
+    ASSERT_GT(topY, 2);
+    // Left and right of the captions.
+    for (int x : {w / 2 - 120, w / 2 + 120}) {
+        EXPECT_FALSE(a.Pink(x, topY));
+        EXPECT_TRUE(b.Pink(x, topY)) << "top banner at " << x << "," << topY;
+        EXPECT_FALSE(a.Pink(x, bandY));
+        EXPECT_TRUE(b.Pink(x, bandY)) << "medium rectangle's caption band at " << x << "," << bandY;
+    }
 }
 
 }  // namespace
