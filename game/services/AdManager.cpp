@@ -2,6 +2,7 @@
 
 #include "engine/app/Time.h"
 #include "engine/core/Log.h"
+#include "engine/platform/LocalAdNetwork.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
 #include "game/core/TimeManager.h"
@@ -69,6 +70,10 @@ engine::Routine AdManager::TaskLoadAds() {
     ad_sdk->LoadBanner();
     LoadInterstitial();
     LoadRewardedVideo();
+}
+
+void AdManager::SetAdSoundFromMusic(bool musicOn) {
+    if (IsInit() && engine::LocalAdNetwork::Instance) engine::LocalAdNetwork::Instance->SetMuted(!musicOn);
 }
 
 // --- banners -------------------------------------------------------------------------------

@@ -83,6 +83,10 @@ public:
     // the ad was watched to its end.
     void ShowRewardedVideo(const std::string& log, std::function<void()> rewardSucceedCall);
 
+    // The music switches: ads play without sound exactly while music is off. Only once the
+    // adapter is initialised (before that the network keeps ads muted).
+    void SetAdSoundFromMusic(bool musicOn);
+
     // The app went to the background (true) or came back (false).
     void OnApplicationPause(bool paused) { isPaused = paused; }
 
