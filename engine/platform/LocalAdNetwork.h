@@ -117,6 +117,16 @@ struct ConsentFormTexts {
     std::string fontFamily = "Fredoka One";
 };
 
+// The texts on the house adverts, in the player's language (the game gives them).
+struct AdScreenTexts {
+    std::string tag = "Ad";
+    std::string watchToEnd = "Watch to the end for your reward";
+    std::string rewardEarned = "Reward earned!";
+    std::string tagline = "Match sweets. Clear the bakery!";
+    std::string playFree = "Play free";
+    std::string fontFamily = "Fredoka One";
+};
+
 class LocalAdNetwork : public Component {
 public:
     static inline LocalAdNetwork* Instance = nullptr;
@@ -162,6 +172,9 @@ public:
     // What the form writes for a choice: the IAB TCF v2 values of a consent to every purpose
     // and vendor, or of a refusal of all (exposed for tests of the reader).
     static void WriteTcfValues(bool accept, bool gdprApplies);
+
+    // --- the house adverts
+    AdScreenTexts adTexts;  // taken when a view is made
 
     // --- banners and medium rectangles
     void CreateBanner(const std::string& unit, BannerPosition pos);
@@ -212,6 +225,7 @@ private:
         bool rewarded = false;  // the reward was reported
         GameObject* view = nullptr;
         UILabel* countdown = nullptr;
+        UILabel* note = nullptr;  // rewarded: what the countdown is for
         UIButton* close = nullptr;
     };
     struct Pending {

@@ -98,12 +98,17 @@ GameObject* LocalAdNetwork::BuildFullscreenView(Fullscreen& f) {
     panel->SetDepth(1100);
     Shade(view->transform(), Color(0.16f, 0.07f, 0.14f, 0.94f));
     Sprite("poster", view->transform(), "ad_house", {0, -10}, {560, 840}, 2);
+    const AdScreenTexts& t = adTexts;
     Label("title", view->transform(), "Crumbfall", {0, 290}, {500, 90}, 68, 4, Color::FromHex(0xFFF4D6))
         ->SetEffect(TextEffect::Outline);
-    Label("tagline", view->transform(), "Match sweets. Clear the bakery!", {0, -335}, {440, 60}, 30, 4,
-          Color::FromHex(0x6B2F12));
-    Label("ad_tag", view->transform(), rewarded ? "AD - reward" : "AD", {-200, 468}, {200, 40}, 26, 4,
-          Color::FromHex(0xFFE08A));
+    Label("tagline", view->transform(), t.tagline, {0, -335}, {440, 60}, 30, 4, Color::FromHex(0x6B2F12), t.fontFamily)
+        ->SetOverflow(TextOverflow::ShrinkContent);
+    Label("ad_tag", view->transform(), t.tag, {0, 520}, {240, 44}, 28, 4, Color::FromHex(0xFFE08A), t.fontFamily)
+        ->SetOverflow(TextOverflow::ShrinkContent);
+    if (rewarded) {
+        f.note = Label("note", view->transform(), t.watchToEnd, {0, 462}, {520, 44}, 28, 4, Color::White(), t.fontFamily);
+        f.note->SetOverflow(TextOverflow::ShrinkContent);
+    }
     Sprite("countdown_bg", view->transform(), "ad_timer", {-250, 520}, {72, 72}, 3);
     f.countdown = Label("countdown", view->transform(), "", {-250, 522}, {64, 56}, 36, 4, Color::White());
     f.close = Button("ad_close", view->transform(), "ui_close", {250, 520}, {72, 72}, 5, [this] { CloseFullscreenAd(); });
@@ -120,6 +125,7 @@ void LocalAdNetwork::RefreshFullscreenView() {
         if (GameObject* bg = f.countdown->transform()->parent()->Find("countdown_bg")->gameObject())
             bg->SetActive(running);
     }
+    if (f.note) f.note->SetText(running ? adTexts.watchToEnd : adTexts.rewardEarned);
     // An interstitial can be closed once its countdown has run out; a rewarded ad at any time
     // (closing it early forfeits the reward).
     if (f.close) f.close->SetInteractable(f.format == AdFormat::Rewarded || !running);
@@ -149,9 +155,9 @@ GameObject* LocalAdNetwork::BuildBannerView(const Unit& u) {
     // The caption sits on the art's empty band: the middle of a banner, the lower band of a
     // medium rectangle.
     const float centreY = top ? halfH - size.y * 0.5f : -halfH + size.y * 0.5f;
-    Label("caption", view->transform(), mrec ? "Crumbfall - play free" : "Crumbfall",
+    Label("caption", view->transform(), mrec ? "Crumbfall - " + adTexts.playFree : "Crumbfall",
           {0, mrec ? centreY - size.y * 0.33f : centreY}, {size.x * 0.7f, size.y * (mrec ? 0.16f : 0.6f)},
-          mrec ? 30 : 24, 3, Color::FromHex(0xFFF4D6))
+          mrec ? 30 : 24, 3, Color::FromHex(0xFFF4D6), adTexts.fontFamily)
         ->SetEffect(TextEffect::Outline);
     view->SetLayer(kOverlayLayer);
     return view;

@@ -4,10 +4,14 @@
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AnalyticsSink.h"
+#include "game/core/FontManager.h"
+#include "game/core/TableDataManager.h"
 
 namespace {
 
 void AdLog(const std::string& line) { engine::Log::Info("ads: " + line); }
+
+constexpr int kTag = 2608, kWatchToEnd = 2609, kRewardEarned = 2610, kTagline = 2611, kPlayFree = 2612;
 
 }  // namespace
 
@@ -31,6 +35,30 @@ void LocalAd_Manager::RunOnce(std::function<void()>& call) {
     auto fn = std::move(call);
     call = nullptr;
     if (fn) fn();
+}
+
+std::string LocalAd_Manager::LocalText(int id, const std::string& fallback) {
+    TableDataManager* t = TableDataManager::Instance();
+    std::string s = t ? t->GetLocalizeText(id) : std::string();
+    return s.empty() || s.starts_with("NULL") ? fallback : s;
+}
+
+std::string LocalAd_Manager::LocalFontFamily() {
+    TableDataManager* t = TableDataManager::Instance();
+    return t && t->CurrentLanguage() == TableDataManager::Language::KO ? FontManager::FontName_Ko_Regular
+                                                                       : FontManager::FontName_FredokaOne_Regular;
+}
+
+void LocalAd_Manager::ApplyScreenTexts() {
+    engine::LocalAdNetwork* n = Network();
+    if (!n) return;
+    engine::AdScreenTexts& t = n->adTexts;
+    t.tag = LocalText(kTag, t.tag);
+    t.watchToEnd = LocalText(kWatchToEnd, t.watchToEnd);
+    t.rewardEarned = LocalText(kRewardEarned, t.rewardEarned);
+    t.tagline = LocalText(kTagline, t.tagline);
+    t.playFree = LocalText(kPlayFree, t.playFree);
+    t.fontFamily = LocalFontFamily();
 }
 
 // --- life ----------------------------------------------------------------------------------
@@ -120,6 +148,7 @@ void LocalAd_Manager::LoadRewardedVideo() {
 
 void LocalAd_Manager::LoadBanner() {
     if (!Network()) return;
+    ApplyScreenTexts();
     auto load = [this](AdState& state, const std::string& id, bool top) {
         if (id.empty() || state == AdState::Loading || state == AdState::Ready) return;
         state = AdState::Loading;
@@ -170,6 +199,7 @@ bool LocalAd_Manager::ShowInterstitial(std::function<void()> interstitialCall) {
         return false;
     }
     AdLog("interstitial shown");
+    ApplyScreenTexts();
     m_interstitialCall = std::move(interstitialCall);
     Network()->ShowInterstitial(m_interstitialAd_Id);
     return true;
@@ -177,6 +207,7 @@ bool LocalAd_Manager::ShowInterstitial(std::function<void()> interstitialCall) {
 
 bool LocalAd_Manager::ShowRewardedVideo(std::function<void()> rewardSucceedCall, std::function<void()> rewardCloseCall) {
     if (m_rewardedVideoState != AdState::Ready || !IsAdRewardedReady()) return false;
+    ApplyScreenTexts();
     m_rewardSucceedCall = std::move(rewardSucceedCall);
     m_rewardCloseCall = std::move(rewardCloseCall);
     Network()->ShowRewardedAd(m_rewardedVideoAd_Id);

@@ -117,8 +117,15 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
 
+    // A localisation text, or the fallback while the table lacks it; the face of the current
+    // language.
+    static std::string LocalText(int id, const std::string& fallback);
+    static std::string LocalFontFamily();
+
 private:
     engine::LocalAdNetwork* Network() const;
+    // Hands the house adverts their texts in the current language.
+    void ApplyScreenTexts();
     bool Reachable() const;
     void RunConsentEnd();
     void EndGate(ConsentStatus status);

@@ -1,9 +1,7 @@
 // The consent gate of the ad adapter: the decision on the network's initialised report, the
 // consent window and the consent form.
 #include "engine/core/Log.h"
-#include "game/core/FontManager.h"
 #include "game/core/SecurityPlayerPrefs.h"
-#include "game/core/TableDataManager.h"
 #include "game/services/CMPDataAccess.h"
 #include "game/services/LocalAd_Manager.h"
 #include "game/ui/ConsentWindow.h"
@@ -14,12 +12,6 @@ namespace {
 constexpr int kFormTitle = 2604, kFormBody = 2605, kFormAccept = 2606, kFormDecline = 2607;
 
 void GateLog(const std::string& line) { engine::Log::Info("consent: " + line); }
-
-std::string Text(int id, const std::string& fallback) {
-    TableDataManager* t = TableDataManager::Instance();
-    std::string s = t ? t->GetLocalizeText(id) : std::string();
-    return s.empty() || s.starts_with("NULL") ? fallback : s;
-}
 
 void CloseConsentWindow() {
     if (WindowManager::instance) WindowManager::instance->Close(WindowIds::consent_window);
@@ -108,13 +100,11 @@ engine::Routine LocalAd_Manager::co_Consent() {
         co_return;
     }
     engine::ConsentFormTexts& t = n->formTexts;
-    t.title = Text(kFormTitle, t.title);
-    t.body = Text(kFormBody, t.body);
-    t.accept = Text(kFormAccept, t.accept);
-    t.decline = Text(kFormDecline, t.decline);
-    if (TableDataManager* tables = TableDataManager::Instance())
-        t.fontFamily = tables->CurrentLanguage() == TableDataManager::Language::KO ? FontManager::FontName_Ko_Regular
-                                                                                     : FontManager::FontName_FredokaOne_Regular;
+    t.title = LocalText(kFormTitle, t.title);
+    t.body = LocalText(kFormBody, t.body);
+    t.accept = LocalText(kFormAccept, t.accept);
+    t.decline = LocalText(kFormDecline, t.decline);
+    t.fontFamily = LocalFontFamily();
     n->ShowConsentFormForExistingUser([this](const std::optional<engine::AdError>& e) {
         m_formError = e;
         m_formDone = true;
