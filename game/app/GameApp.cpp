@@ -22,6 +22,8 @@
 #include "game/app/UiDemoScene.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
+#include "game/services/AdManager.h"
+#include "game/services/FirebaseManager.h"
 #include "game/core/TimeManager.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/EditorTestRun.h"
@@ -235,11 +237,14 @@ int RunGame(const Options& opts) {
             }
         }
         app.onPause = [](bool paused) {
+            // The ads first: returning to the app looks at whether an ad is still on screen.
+            if (AdManager::Instance) AdManager::Instance->OnApplicationPause(paused);
             if (WindowManager::instance) WindowManager::instance->OnApplicationPause(paused);
         };
         app.onQuit = [] {
             if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
             if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();
+            if (FirebaseManager::Instance) FirebaseManager::Instance->OnApplicationQuit();
         };
 
         if (!opts.script.empty()) {

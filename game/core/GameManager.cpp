@@ -234,12 +234,17 @@ engine::Routine GameManager::Co_Startup() {
     Util::Debug::Log("ZK-Process 4");
     m_consentDone = false;
     if (AdManager::Instance)
-        AdManager::Instance->ad_sdk.Consent([this] { m_consentDone = true; });
+        AdManager::Instance->Consent([this] { m_consentDone = true; });
     else
         m_consentDone = true;
     {
+        // No limit while the player is being asked; otherwise a network that never answers
+        // does not hold the loading screen.
         double deadline = engine::Time::time() + m_serviceWaitSeconds;
-        co_await engine::WaitUntil([this, deadline] { return m_consentDone || engine::Time::time() >= deadline; });
+        co_await engine::WaitUntil([this, deadline] {
+            const bool asking = AdManager::Instance && AdManager::Instance->IsAskingConsent();
+            return m_consentDone || (!asking && engine::Time::time() >= deadline);
+        });
         if (!m_consentDone) engine::Log::Warning("start-up: the consent flow did not answer; going on");
     }
 

@@ -5,6 +5,7 @@
 #include "engine/render/AnimationClip.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/UIPanel.h"
+#include "game/ui/ConsentWindow.h"
 #include "game/ui/MatchWindows.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
@@ -208,6 +209,21 @@ GameObject* BuildRate(Transform* parent) {
     return f.root;
 }
 
+GameObject* BuildConsent(Transform* parent) {
+    ConsentWindow* w = nullptr;
+    const Vec2 size{580, 640};
+    Frame f = MakeFrame(parent, "consent_window", size, ConsentWindow::kTitle, &w);
+    Sprite("picture", f.body, "ui_cupcake", {0, 150}, {110, 110}, 4);
+    UILabel* message = ui::TextLabel("message", f.body, ConsentWindow::kMessage, {0, -20}, {500, 210}, 26, 4);
+    message->SetMultiLine(true);
+    message->SetOverflow(TextOverflow::ShrinkContent);
+    TextButton("leave", f.body, ConsentWindow::kLeaveButton, {-130, -220}, {220, 96}, 5, [w] { w->OnOut(); },
+               "ui_button_grey");
+    TextButton("consent", f.body, ConsentWindow::kConsentButton, {130, -220}, {220, 96}, 5, [w] { w->OnConsent(); },
+               "ui_button_green");
+    return f.root;
+}
+
 void Template(const std::string& name, std::function<GameObject*(Transform*)> build) {
     Scene::RegisterTemplate("ui/" + name, std::move(build));
 }
@@ -234,4 +250,5 @@ void RegisterWindowTemplates() {
     Template("agreement_window", BuildAgreement);
     Template("game_quit_window", BuildQuit);
     Template("rate_window", BuildRate);
+    Template("consent_window", BuildConsent);
 }
