@@ -50,6 +50,7 @@ UILabel* TextLabel(const std::string& name, Transform* parent, int textId, Vec2 
 UIButton* Button(const std::string& name, Transform* parent, const std::string& sprite, Vec2 pos, Vec2 size,
                  int depth, std::function<void()> onClick, UISpriteType type) {
     UISprite* bg = Sprite(name, parent, sprite, pos, size, depth, type);
+    bg->SetAutoResizeCollider(true);  // hit from the first frame, before the button starts
     auto* b = bg->gameObject()->AddComponent<UIButton>();
     b->hoverColor = Color(1.0f, 0.95f, 0.88f, 1);
     b->pressedColor = Color(0.88f, 0.82f, 0.78f, 1);

@@ -14,15 +14,18 @@ namespace {
 
 using namespace engine;
 
-// Pops in on every opening; on "TO_TOP" shrinks away and fires the end event.
+// Fades in on every opening (without moving, so a button is where it shows from the first
+// frame); on "TO_TOP" shrinks and fades away and fires the end event.
 std::shared_ptr<const AnimatorController> PopupController() {
     static std::shared_ptr<const AnimatorController> ctl = [] {
         auto open = std::make_shared<AnimationClip>("Open");
-        open->ScaleLinear({{0, 0.7f}, {0.12f, 1.05f}, {0.2f, 1.0f}});
+        open->AlphaLinear({{0, 0.4f}, {0.15f, 1.0f}});
         auto idle = std::make_shared<AnimationClip>("Idle");
         idle->ScaleLinear({{0, 1.0f}});
+        idle->AlphaLinear({{0, 1.0f}});
         auto close = std::make_shared<AnimationClip>("Close");
         close->ScaleLinear({{0, 1.0f}, {0.05f, 1.04f}, {0.15f, 0.6f}});
+        close->AlphaLinear({{0, 1.0f}, {0.15f, 0.0f}});
         close->Event(0.15f, "Popup_pop");
         auto c = std::make_shared<AnimatorController>();
         c->State("Open", open).State("Idle", idle).State("Close", close).Bool("TO_TOP");
