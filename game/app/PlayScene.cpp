@@ -22,6 +22,7 @@
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/GPGS_Manager.h"
+#include "game/ui/OptionWindows.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UiFactory.h"
@@ -150,6 +151,7 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     GameObject* windows = GameObject::Create("Windows", ui->transform());
     windows->SetLayer(kLayerUI);
     windows->AddComponent<WindowManager>();
+    BuildBusyOverlay(ui->transform());
 
     // The piece and panel factories, before the field that uses them.
     GameObject* factories = GameObject::Create("Factories", root->transform());
