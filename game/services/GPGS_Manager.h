@@ -23,6 +23,7 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/platform/GamesService.h"
+#include "engine/routine/Routine.h"
 #include "game/ui/UI_Base.h"
 
 class GameData;
@@ -85,12 +86,16 @@ public:
     // setting games_service_ids; the constant's own name when the setting lacks it).
     static std::string Id(const std::string& constantName);
 
+    // Opens the notice window with text and no action; when the notice window is still
+    // closing (its OK started the request that now answers), once it has gone.
+    void Notice(const std::string& text);
+
 protected:
     void Awake() override;
     void Update() override;
 
 private:
-    void Notice(const std::string& text);
+    engine::Routine Co_NoticeWhenClosed(std::string text);
     static void HideLoading();
     double m_openedPlayedSeconds = 0;  // the played time of the snapshot opened for a load
     float m_unsavedPlay = 0;           // played seconds not yet put in the store

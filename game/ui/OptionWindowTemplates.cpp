@@ -14,6 +14,7 @@
 #include "game/core/SoundManager.h"
 #include "game/core/TableDataManager.h"
 #include "game/services/GPGS_Manager.h"
+#include "game/ui/AgreementPanel.h"
 #include "game/ui/GamesServiceScreen.h"
 #include "game/ui/OptionWindows.h"
 #include "game/ui/UI_Base.h"
@@ -322,4 +323,5 @@ void RegisterOptionWindowTemplates() {
     engine::Scene::RegisterTemplate("ui/game_info_window", BuildInfo);
     engine::Scene::RegisterTemplate("ui/game_center_window", BuildGameCenter);
     engine::Scene::RegisterTemplate(GamesServiceScreen::kTemplate, BuildServiceScreen);
+    RegisterAgreementPanelTemplate();
 }

@@ -194,8 +194,7 @@ engine::Routine OptionWindow::co_Login(std::function<void()> request) {
         co_await engine::WaitForSeconds(LoginCheckSeconds);
     }
     if (Loading::Instance) Loading::Instance->SetShow(false, Loading::LoadingType::Circle);
-    if (WindowManager* wm = WindowManager::instance)
-        if (auto* n = wm->Open<NoticeWindow>(WindowIds::notice_window)) n->notice_setting(kLoginError, nullptr);
+    if (GPGS_Manager::Instance) GPGS_Manager::Instance->Notice(kLoginError);
 }
 
 void OptionWindow::OnNotification() {
