@@ -53,7 +53,7 @@ UILabel* CaptionButton(Transform* body, const std::string& name, Vec2 pos, Vec2 
 
 GameObject* BuildOptions(Transform* parent) {
     OptionWindow* w = nullptr;
-    const Vec2 size{600, 980};
+    const Vec2 size{600, 880};
     Frame f = WindowFrame(parent, "option_window", size, -1, &w);
     w->m_title = f.title;
     Transform* b = f.body;
@@ -72,7 +72,7 @@ GameObject* BuildOptions(Transform* parent) {
     w->m_player = CaptionButton(b, "sign_in", {132, -212}, half, [w] { w->SignIn(); });
     // The version line; a tap shows the licence panel.
     UIButton* version = Button("version", b, "ui_pill", {0, -310}, {460, 56}, 4, [w] { w->ShowLicence(); });
-    w->m_version = Label("text", version->transform(), {0, 0}, {430, 44}, 22, 5);
+    w->m_version = Label("text", version->transform(), {0, 0}, {430, 44}, 22, 5, ui::kCaption);
     ui::CloseButton(f, size, [w] { w->BackButtonClick(); });
 
     // The licence panel, above everything else in the window.
@@ -187,14 +187,18 @@ GameObject* BuildGameCenter(Transform* parent) {
 
 GameObject* BuildServiceScreen(Transform* parent) {
     GamesServiceScreen* w = nullptr;
-    const Vec2 size{620, 1020};
+    const Vec2 size{600, 1000};
     Frame f = WindowFrame(parent, "games_service_screen", size, -1, &w);
     w->m_title = f.title;
     w->m_player = Label("player", f.body, {0, 410}, {520, 40}, 26, 4);
+    // The list draws as a panel of its own above the frame.
+    GameObject* list = ui::Node("list", f.body);
+    list->AddComponent<UIPanel>()->SetDepth(2);
     for (int i = 0; i < GamesServiceScreen::kRows; ++i) {
-        const float y = 370.0f - float(i) * 27.5f;
-        w->m_marks.push_back(Sprite("mark_" + std::to_string(i), f.body, "ui_star_empty", {-250, y}, {24, 24}, 4));
-        UILabel* row = Label("row_" + std::to_string(i), f.body, {20, y}, {500, 26}, 21, 4);
+        const float y = 362.0f - float(i) * 26.5f;
+        w->m_marks.push_back(
+            Sprite("mark_" + std::to_string(i), list->transform(), "ui_star_empty", {-250, y}, {24, 24}, 4));
+        UILabel* row = Label("row_" + std::to_string(i), list->transform(), {20, y}, {500, 26}, 21, 4);
         row->SetAlignment(TextAlignment::Left);
         w->m_rows.push_back(row);
     }
