@@ -218,8 +218,9 @@ engine::Routine GameManager::Co_Startup() {
     if (NetworkReachable()) {
         // A store that never answers must not hold the loading screen.
         engine::RoutineRef update = StartRoutine(AppUpdater::Instance()->CheckForUpdate());
+        const engine::RoutineRef* check = &update;  // lives in this routine's frame
         double deadline = engine::Time::time() + m_serviceWaitSeconds;
-        co_await engine::WaitUntil([update, deadline] { return !update.IsRunning() || engine::Time::time() >= deadline; });
+        co_await engine::WaitUntil([check, deadline] { return !check->IsRunning() || engine::Time::time() >= deadline; });
         if (update.IsRunning()) engine::Log::Warning("start-up: the update check did not end; going on");
     }
 

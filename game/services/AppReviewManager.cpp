@@ -14,10 +14,13 @@ AppReviewManager* AppReviewManager::Instance() {
 engine::Routine AppReviewManager::LaunchReviewFlow() {
     engine::AppStore& store = engine::AppStore::Get();
     auto request = store.RequestReviewFlow();
-    co_await engine::WaitUntil([request] { return request->IsDone(); });
+    // The waits capture plain pointers: the operations live in this routine's frame.
+    const engine::ReviewFlowOperation* pending = request.get();
+    co_await engine::WaitUntil([pending] { return pending->IsDone(); });
     if (request->error != engine::ReviewErrorCode::NoError || !request->info) co_return;
     auto launch = store.LaunchReviewFlow(*request->info);
-    co_await engine::WaitUntil([launch] { return launch->IsDone(); });
+    const engine::LaunchReviewOperation* launching = launch.get();
+    co_await engine::WaitUntil([launching] { return launching->IsDone(); });
 }
 
 namespace {

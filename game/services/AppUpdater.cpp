@@ -13,7 +13,9 @@ AppUpdater* AppUpdater::Instance() {
 engine::Routine AppUpdater::CheckForUpdate() {
     engine::AppStore& store = engine::AppStore::Get();
     auto info = store.RequestAppUpdateInfo();
-    co_await engine::WaitUntil([info] { return info->IsDone(); });
+    // The waits capture plain pointers: the operations live in this routine's frame.
+    const engine::AppUpdateInfoOperation* pending = info.get();
+    co_await engine::WaitUntil([pending] { return pending->IsDone(); });
     if (!info->success) co_return;
     if (info->availability != engine::UpdateAvailability::UpdateAvailable) co_return;
     engine::ImmediateUpdateOptions options;

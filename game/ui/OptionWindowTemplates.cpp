@@ -30,11 +30,6 @@ using ui::Label;
 using ui::Sprite;
 using ui::TextButton;
 
-template <class W>
-Frame WindowFrame(Transform* parent, const std::string& name, Vec2 size, int titleId, W** out) {
-    return ui::MakeWindowFrame(parent, name, size, titleId, [out](GameObject* root) { *out = root->AddComponent<W>(); });
-}
-
 // A switch: a caption on the left, the off face with the on face above it on the right.
 UISprite* Switch(Transform* body, const std::string& name, int textId, float y, std::function<void()> onClick) {
     ui::TextLabel(name + "_caption", body, textId, {-90, y}, {300, 56}, 32, 4)->SetAlignment(TextAlignment::Left);
@@ -54,7 +49,7 @@ UILabel* CaptionButton(Transform* body, const std::string& name, Vec2 pos, Vec2 
 GameObject* BuildOptions(Transform* parent) {
     OptionWindow* w = nullptr;
     const Vec2 size{600, 880};
-    Frame f = WindowFrame(parent, "option_window", size, -1, &w);
+    Frame f = ui::MakeFrame(parent, "option_window", size, -1, &w);
     w->m_title = f.title;
     Transform* b = f.body;
     w->m_bgm = Switch(b, "music", 2700, 330, [w] { w->OnBgm(); });
@@ -97,7 +92,7 @@ GameObject* BuildOptions(Transform* parent) {
 GameObject* BuildLanguage(Transform* parent) {
     LanguageWindow* w = nullptr;
     const Vec2 size{600, 1000};
-    Frame f = WindowFrame(parent, "language_window", size, 184, &w);
+    Frame f = ui::MakeFrame(parent, "language_window", size, 184, &w);
     w->m_titletxt = f.title;
     static const char* kCodes[] = {"ko", "en", "ja", "zh_tw", "zh_cn", "hi", "ar", "ru", "de", "pl", "fr",
                                    "it", "es", "pt", "tr", "th", "vi", "id", "ms", "uk", "ro", "nl"};
@@ -143,7 +138,7 @@ void PagePicture(Transform* page, int k) {
 GameObject* BuildInfo(Transform* parent) {
     GameinfoWindow* w = nullptr;
     const Vec2 size{600, 860};
-    Frame f = WindowFrame(parent, "game_info_window", size, -1, &w);
+    Frame f = ui::MakeFrame(parent, "game_info_window", size, -1, &w);
     w->m_title = f.title;
     constexpr int kPages = 9;  // texts 25 … 33
     for (int k = 0; k < kPages; ++k) {
@@ -165,7 +160,7 @@ GameObject* BuildInfo(Transform* parent) {
 GameObject* BuildGameCenter(Transform* parent) {
     GameCenterWindow* w = nullptr;
     const Vec2 size{540, 520};
-    Frame f = WindowFrame(parent, "game_center_window", size, -1, &w);
+    Frame f = ui::MakeFrame(parent, "game_center_window", size, -1, &w);
     w->m_title = f.title;
     GameObject* gridObj = ui::Node("buttons", f.body, {0, 110});
     auto* grid = gridObj->AddComponent<UIGrid>();
@@ -188,7 +183,7 @@ GameObject* BuildGameCenter(Transform* parent) {
 GameObject* BuildServiceScreen(Transform* parent) {
     GamesServiceScreen* w = nullptr;
     const Vec2 size{600, 1000};
-    Frame f = WindowFrame(parent, "games_service_screen", size, -1, &w);
+    Frame f = ui::MakeFrame(parent, "games_service_screen", size, -1, &w);
     w->m_title = f.title;
     w->m_player = Label("player", f.body, {0, 410}, {520, 40}, 26, 4);
     // The list draws as a panel of its own above the frame.

@@ -131,28 +131,19 @@ void OptionWindow::TermsofService() {
     engine::OpenUrl(engine::Config::Get().GetString("terms_url"));
 }
 
-void OptionWindow::Save() {
-    WindowManager* wm = WindowManager::instance;
-    if (!wm) return;
-    if (auto* n = wm->Open<NoticeWindow>(WindowIds::notice_window))
-        n->notice_setting(ui::Text(191), [] {
-            StartLogin([] {
-                if (GPGS_Manager::Instance)
-                    GPGS_Manager::Instance->OpenSavedGame(GPGS_Manager::kSnapshotName, GPGS_Manager::SaveGameType::Save,
-                                                          true, true, Loading::LoadingType::Circle);
-            });
-        });
-}
+void OptionWindow::Save() { AskCloud(191, GPGS_Manager::SaveGameType::Save); }
 
-void OptionWindow::Load() {
+void OptionWindow::Load() { AskCloud(194, GPGS_Manager::SaveGameType::Load); }
+
+void OptionWindow::AskCloud(int questionId, GPGS_Manager::SaveGameType type) {
     WindowManager* wm = WindowManager::instance;
     if (!wm) return;
     if (auto* n = wm->Open<NoticeWindow>(WindowIds::notice_window))
-        n->notice_setting(ui::Text(194), [] {
-            StartLogin([] {
+        n->notice_setting(ui::Text(questionId), [type] {
+            StartLogin([type] {
                 if (GPGS_Manager::Instance)
-                    GPGS_Manager::Instance->OpenSavedGame(GPGS_Manager::kSnapshotName, GPGS_Manager::SaveGameType::Load,
-                                                          true, true, Loading::LoadingType::Circle);
+                    GPGS_Manager::Instance->OpenSavedGame(GPGS_Manager::kSnapshotName, type, true, true,
+                                                          Loading::LoadingType::Circle);
             });
         });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
+#include "game/services/GPGS_Manager.h"
 #include "game/ui/WindowManager.h"
 
 namespace engine {
@@ -69,6 +70,8 @@ private:
     // LoginChecks waits with the login error notice. Runs to its end on a runner of its own.
     static engine::Routine co_Login(std::function<void()> request);
     static void StartLogin(std::function<void()> request);
+    // The save or load question; its OK starts the sign-in wait with the cloud request.
+    void AskCloud(int questionId, GPGS_Manager::SaveGameType type);
     void ShowSwitches();
 };
 

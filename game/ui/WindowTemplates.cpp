@@ -86,14 +86,9 @@ using ui::Button;
 using ui::CloseButton;
 using ui::Frame;
 using ui::Label;
+using ui::MakeFrame;
 using ui::Sprite;
 using ui::TextButton;
-
-template <class W>
-Frame MakeFrame(Transform* parent, const std::string& name, Vec2 size, int titleId, W** out, bool ribbon = true) {
-    return ui::MakeWindowFrame(
-        parent, name, size, titleId, [out](GameObject* root) { *out = root->AddComponent<W>(); }, ribbon);
-}
 
 // ---------------------------------------------------------------------------------------
 

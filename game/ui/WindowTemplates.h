@@ -29,6 +29,13 @@ struct Frame {
 // off).
 Frame MakeWindowFrame(engine::Transform* parent, const std::string& name, engine::Vec2 size, int titleId,
                       const std::function<void(engine::GameObject*)>& addWindow, bool ribbon = true);
+// The same with the window class W, returned through `out`.
+template <class W>
+Frame MakeFrame(engine::Transform* parent, const std::string& name, engine::Vec2 size, int titleId, W** out,
+                bool ribbon = true) {
+    return MakeWindowFrame(
+        parent, name, size, titleId, [out](engine::GameObject* root) { *out = root->AddComponent<W>(); }, ribbon);
+}
 // The round close button at the frame's top right corner.
 engine::UIButton* CloseButton(const Frame& f, engine::Vec2 size, std::function<void()> onClick);
 // A multi-line text label on the frame.

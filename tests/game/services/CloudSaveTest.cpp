@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         if (HasFatalFailure()) return;
+        firstData = dataDir;
         cloud = dataDir.parent_path() / (dataDir.filename().string() + "-cloud");
         otherData = dataDir.parent_path() / (dataDir.filename().string() + "-second");
         engine::GamesService::Get().Reset();
@@ -38,18 +39,14 @@ protected:
         PlayFixture::TearDown();
         std::error_code ec;
         fs::remove_all(cloud, ec);
+        fs::remove_all(firstData, ec);
         fs::remove_all(otherData, ec);
     }
     // A later launch on `data`, on the world map, with the shared cloud folder.
     void StartOn(const fs::path& data) {
-        if (scene) {
-            scene.reset();
-            engine::TweenEngine::Instance().Clear();
-            engine::RoutineScheduler::Get().Clear();
-            engine::DelayedCalls::Get().Clear();
-        }
-        engine::PlayerPrefs::Open(data);
-        engine::Notifications::Get().Open(data);
+        // Both data folders are removed at the end; the fixture removes the current one.
+        dataDir = data;
+        Relaunch();
         if (!GameData::LoadData()) {
             GameData first;
             first.gameOption.GamePlayFirst = false;
@@ -58,7 +55,6 @@ protected:
             SecurityPlayerPrefs::SetInt("CurrenLanguage", 1);
             SecurityPlayerPrefs::Save();
         }
-        scene = std::make_unique<engine::Scene>();
         engine::GamesService::Get().Reset();
         ASSERT_TRUE(Boot());
         engine::GamesService::Get().SetCloudFolder(cloud);
@@ -122,7 +118,7 @@ protected:
         return s;
     }
 
-    fs::path cloud, otherData;
+    fs::path firstData, cloud, otherData;
 };
 
 TEST_F(CloudSaveTest, ProgressSavedOnOneDataFolderAppearsOnAnotherAfterLoad) {
