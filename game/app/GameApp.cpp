@@ -12,16 +12,20 @@
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/res/Resources.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
 #include "game/app/Bot.h"
 #include "game/app/DemoScene.h"
 #include "game/app/PlayScript.h"
 #include "game/app/PlayScene.h"
+#include "game/app/SceneHost.h"
 #include "game/app/UiDemoScene.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/TimeManager.h"
+#include "game/editor/EditorScene.h"
+#include "game/editor/EditorTestRun.h"
 #include "game/match/MatchManager.h"
 #include "game/ui/WindowManager.h"
 
@@ -35,6 +39,8 @@ class AppKeys : public engine::Component {
 public:
     void Update() override {
         engine::Input& in = engine::Input::Get();
+        // The editor and its test runs answer the back key themselves.
+        if (in.backPressed() && (EditorScene::Instance || EditorTestRun::Instance)) return;
         if (in.quitRequested() || (in.backPressed() && !WindowManager::instance)) engine::App::Get()->Quit();
     }
 };
@@ -72,6 +78,34 @@ private:
 };
 
 }  // namespace
+
+SceneHost* AddEditorScenes(const engine::AppConfig& cfg, const Options& opts) {
+    auto* host = engine::GameObject::Create("SceneHost")->AddComponent<SceneHost>();
+    EditorSceneOptions editorOpts;
+    editorOpts.resourcesDir = cfg.resourcesDir;
+    editorOpts.dataDir = engine::PlayerPrefs::DataDir();
+    editorOpts.file = opts.editorFile;
+    host->builders["EditorMode"] = [editorOpts]() mutable {
+        BuildEditorScene(editorOpts);
+        editorOpts.file.clear();  // a later visit comes back to the stage the editor had
+    };
+    // A test run from the editor: the game starts straight on the play screen with the stage
+    // handed over, and clearing it does not count as progress.
+    host->builders["Threematch"] = [] {
+        PlaySceneOptions playOpts;
+        playOpts.playFromEditor = true;
+        BuildPlayScene(playOpts);
+        GameManager::Instance->m_Agreement = false;
+        EditorHandOff& h = EditorHandOff::Get();
+        if (h.play) {
+            auto* run = engine::GameObject::Create("EditorTestRun")->AddComponent<EditorTestRun>();
+            run->stage = std::move(*h.play);
+            run->stageNumber = h.playNumber;
+            h.play.reset();
+        }
+    };
+    return host;
+}
 
 std::optional<Stage> LoadStageFile(const std::string& path, std::string& why) {
     std::error_code ec;
@@ -121,6 +155,10 @@ int RunGame(const Options& opts) {
             engine::Log::Info("open link: " + url);
             return true;
         });
+    if (opts.editor) {  // the editor is a desktop tool: a landscape window
+        cfg.width = 1280;
+        cfg.height = 800;
+    }
     // A level file is read before anything starts, so that a bad one only costs a message.
     std::optional<Stage> level;
     if (!opts.stageFile.empty()) {
@@ -155,7 +193,9 @@ int RunGame(const Options& opts) {
     Bot* bot = nullptr;
     {
         engine::Scene scene;
-        engine::GameObject::Create("AppKeys")->AddComponent<AppKeys>();
+        engine::GameObject* keys = engine::GameObject::Create("AppKeys");
+        keys->AddComponent<AppKeys>();
+        SceneHost* host = nullptr;
         std::unique_ptr<DemoScene> demo;
         std::unique_ptr<UiDemoScene> uiDemo;
         if (opts.uiDemo) {
@@ -164,23 +204,31 @@ int RunGame(const Options& opts) {
         } else if (opts.demo) {
             engine::Resources::SetRoot(cfg.resourcesDir);
             demo = BuildDemoScene();
+        } else if (opts.editor) {
+            if (!PrepareRuntime(cfg.resourcesDir, cfg.dataDir)) return 1;
+            host = AddEditorScenes(cfg, opts);
+            host->keep.push_back(keys->handle());
+            host->current = "EditorMode";
+            host->builders["EditorMode"]();
         } else {
             if (!PrepareRuntime(cfg.resourcesDir, cfg.dataDir)) return 1;
             TimeManager::s_timeServerOverride = opts.timeServer;
             PlaySceneOptions playOpts;
             playOpts.playFromEditor = opts.stage > 0 || level;  // the start-up ends on the play screen
             const bool developerStart = opts.stage > 0 || level.has_value();
-            if (!opts.headless && !developerStart) {
-                // The window build opens on the logo; headless runs start the game at once.
-                const std::string lang = opts.lang;
-                BuildSplashScene([playOpts, lang] {
-                    BuildPlayScene(playOpts);
-                    if (!lang.empty()) GameManager::Instance->m_forcedLanguage = lang;
-                });
-            } else {
+            auto startGame = [playOpts, lang = opts.lang] {
                 BuildPlayScene(playOpts);
-                if (!opts.lang.empty()) GameManager::Instance->m_forcedLanguage = opts.lang;
-            }
+                if (!lang.empty()) GameManager::Instance->m_forcedLanguage = lang;
+            };
+            // The window build opens on the logo; headless runs start the game at once.
+            if (!opts.headless && !developerStart)
+                BuildSplashScene(startGame);
+            else
+                startGame();
+            // MatchManager::GoToEditor switches to the editor scene.
+            host = AddEditorScenes(cfg, opts);
+            host->keep.push_back(keys->handle());
+            host->current = "Threematch";
             if (developerStart) {
                 GameManager::Instance->m_Agreement = false;
                 auto* launcher = engine::GameObject::Create("StageLauncher")->AddComponent<StageLauncher>();
@@ -224,17 +272,25 @@ int RunGame(const Options& opts) {
         } else if (opts.headless) {
             if (opts.frames >= 0) {
                 app.RunFrames(opts.frames);
+            } else if (opts.editor) {
+                app.RunFrames(60);
             } else {
-                // Run the start-up through, then a second for the first screen to settle.
+                // Run the start-up through, then a second for the first screen to settle. A
+                // first launch stops at the terms agreement, which only a player can accept.
                 const int kMaxFrames = 60 * 60;
                 int frames = 0;
+                auto waitingForTerms = [] {
+                    return WindowManager::instance && WindowManager::instance->IsActive(WindowIds::agreement_window);
+                };
                 while (frames < kMaxFrames && !app.quitRequested() &&
-                       !(GameManager::Instance && GameManager::Instance->m_startupDone)) {
+                       !(GameManager::Instance && GameManager::Instance->m_startupDone) && !waitingForTerms()) {
                     app.RunFrame();
                     ++frames;
                 }
                 app.RunFrames(60);
-                if (GameManager::Instance && !GameManager::Instance->m_startupDone) {
+                if (waitingForTerms()) {
+                    engine::Log::Info("start-up: waiting for the player to accept the terms");
+                } else if (GameManager::Instance && !GameManager::Instance->m_startupDone) {
                     engine::Log::Error("start-up did not finish");
                     status = 1;
                 }

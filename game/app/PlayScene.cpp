@@ -16,13 +16,13 @@
 #include "game/board/ItemManager.h"
 #include "game/board/PanelManager.h"
 #include "game/match/MatchManager.h"
+#include "game/presentation/EffectManager.h"
 #include "game/match/MissionManager.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/GPGS_Manager.h"
-#include "game/ui/OptionWindows.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UiFactory.h"
@@ -151,7 +151,7 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     GameObject* windows = GameObject::Create("Windows", ui->transform());
     windows->SetLayer(kLayerUI);
     windows->AddComponent<WindowManager>();
-    BuildBusyOverlay(ui->transform());
+    BuildLoadingOverlay(ui->transform());
 
     // The piece and panel factories, before the field that uses them.
     GameObject* factories = GameObject::Create("Factories", root->transform());
@@ -161,6 +161,7 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     GameObject* field = GameObject::Create("GameField", root->transform());
     field->AddComponent<MatchManager>();
     field->AddComponent<MissionManager>();
+    field->AddComponent<EffectManager>();
     GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
     return root;
 }

@@ -2,7 +2,6 @@
 // service's screen, and that screen's behaviour.
 #include <string>
 
-#include "engine/app/Time.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GamesService.h"
 #include "engine/ui/UIGrid.h"
@@ -286,34 +285,6 @@ void GamesServiceScreen::OnInit() {
         m_rows[i]->SetText(lines[i].first);
         m_marks[i]->SetSprite(lines[i].second ? "ui_star" : "ui_star_empty");
     }
-}
-
-namespace {
-// Turns its object steadily while it is shown.
-class Spinner : public engine::Component {
-protected:
-    void Update() override {
-        engine::Transform* t = transform();
-        t->SetLocalRotationZ(t->localRotationZ() - 240.0f * engine::Time::deltaTime());
-    }
-};
-}  // namespace
-
-void BuildBusyOverlay(engine::Transform* uiRoot) {
-    engine::GameObject* obj = ui::Node("Loading", uiRoot);
-    obj->SetLayer(uiRoot->gameObject()->layer());
-    auto* loading = obj->AddComponent<Loading>();
-    engine::GameObject* root = ui::Node("overlay", obj->transform());
-    root->AddComponent<engine::UIPanel>()->SetDepth(5000);
-    UISprite* dim = Sprite("dim", root->transform(), "ui_dim", {0, 0}, {10, 10}, 1);
-    dim->SetColor(engine::Color(0.12f, 0.04f, 0.08f, 0.45f));
-    dim->SetAnchors(engine::UIAnchorTarget::Screen, -4, -4, 4, 4);
-    dim->SetAutoResizeCollider(true);  // touches stop here while the service works
-    UISprite* circle = Sprite("circle", root->transform(), "ui_cupcake", {0, 0}, {150, 150}, 2);
-    circle->gameObject()->AddComponent<Spinner>();
-    loading->root = root;
-    loading->loading1 = circle->gameObject();
-    root->SetActive(false);
 }
 
 void RegisterOptionWindowTemplates() {

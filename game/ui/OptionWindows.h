@@ -128,7 +128,3 @@ public:
 
 // Registers the templates of these windows and of the games service's screen.
 void RegisterOptionWindowTemplates();
-
-// The busy overlay (Loading) under the UI root: a dim over the whole screen that takes every
-// touch, with a turning cupcake in the middle; hidden until the games service asks for it.
-void BuildBusyOverlay(engine::Transform* uiRoot);

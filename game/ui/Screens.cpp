@@ -252,19 +252,23 @@ void BuildMenu(Transform* parent) {
     menu->m_startStage = Label("stage", play->transform(), {0, -24}, {240, 34}, 26, 6, Color::FromHex(0xE9FFF4));
 }
 
-// --- sky -----------------------------------------------------------------------------------
-
-void BuildSky(Transform* parent) {
-    GameObject* sky = ui::Node("sky", parent, {0, 320});
-    UISprite* strip = Sprite("clouds", sky->transform(), "", {0, 0}, {640, 200}, 0);
-    Sprite("a", strip->transform(), "map_clouds", {0, 0}, {640, 200}, 1);
-    Sprite("b", strip->transform(), "map_clouds", {640, 0}, {640, 200}, 1);
-    auto* s = sky->AddComponent<Sky>();
-    s->speed = -0.01f;
-    s->target = strip;
-}
-
 }  // namespace
+
+Loading* BuildLoadingOverlay(Transform* ui) {
+    GameObject* obj = ui::Node("Loading", ui);
+    auto* loading = obj->AddComponent<Loading>();
+    GameObject* root = ui::Node("overlay", obj->transform());
+    Panel(root, 90);
+    UISprite* dim = Sprite("dim", root->transform(), "ui_dim", {0, 0}, {640, 1136}, 0);
+    dim->SetColor(Color(0.12f, 0.04f, 0.08f, 0.5f));
+    dim->SetAnchors(UIAnchorTarget::Screen, 0, 0, 0, 0);
+    dim->SetAutoResizeCollider(true);  // nothing below takes a tap while the games service works
+    UISprite* spinner = Sprite("spinner", root->transform(), "ui_coin", {0, 0}, {96, 96}, 2);
+    spinner->gameObject()->AddComponent<Rotate>()->speed = -270;
+    loading->root = root;
+    loading->loading1 = spinner->gameObject();
+    return loading;
+}
 
 UI_Main* BuildMainScreen(Transform* ui) {
     GameObject* root = ui::Node("UI_Main", ui);
@@ -292,7 +296,6 @@ UI_WorldMap* BuildWorldMap(Transform* ui) {
     auto* bar = root->AddComponent<WorldMapUI>();
     bar->m_background = Backdrop(root->transform(), "map_bg_1");
     bar->m_backSpriteName = {"map_bg_1", "map_bg_2", "map_bg_3", "map_bg_4"};
-    BuildSky(root->transform());
     BuildStageList(root->transform());
     BuildTopBar(root->transform(), bar);
     BuildMenu(root->transform());

@@ -8,6 +8,7 @@ class Transform;
 class GameManager;
 class UI_Main;
 class UI_WorldMap;
+class Loading;
 
 struct ScreenLayout {
     static constexpr float kListHeight = 960;   // the stage list's panel height H
@@ -18,3 +19,5 @@ struct ScreenLayout {
 
 UI_Main* BuildMainScreen(engine::Transform* ui);
 UI_WorldMap* BuildWorldMap(engine::Transform* ui);
+// The busy overlay, above every screen and window; hidden until asked for.
+Loading* BuildLoadingOverlay(engine::Transform* ui);

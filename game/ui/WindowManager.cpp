@@ -148,7 +148,7 @@ void WindowManager::MakeBackground() {
     panel->SetDepth(10);
     auto* dim = m_background->AddComponent<engine::UISprite>("ui_dim");
     dim->SetColor(engine::Color(0.12f, 0.04f, 0.08f, 0.62f));
-    dim->SetAnchors(engine::UIAnchorTarget::Screen, -4, -4, 4, 4);
+    dim->SetAnchors(engine::UIAnchorTarget::Screen, 0, 0, 0, 0);
     // A collider without a handler: taps on the dim area reach nothing below it.
     dim->SetAutoResizeCollider(true);
     m_background->SetActive(false);

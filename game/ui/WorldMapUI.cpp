@@ -96,13 +96,14 @@ void WorldMapUI::AdCoinSetting() {
 }
 
 void WorldMapUI::OnEnable() {
+    // A flight cut short when the map was left does not show again.
+    if (m_coinAniSprite) m_coinAniSprite->SetActive(false);
     m_coinCoolSetting = CoinSetting::NONE;
     StartRoutine(Co_Refresh());
 }
 
 void WorldMapUI::OnDisable() {
     if (GameManager::Instance) GameManager::Instance->ReleaseInput(this);
-    if (m_coinAniSprite) m_coinAniSprite->SetActive(false);
 }
 
 engine::Routine WorldMapUI::Co_Refresh() {

@@ -8,6 +8,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/TableDataManager.h"
 #include "game/match/MatchManager.h"
+#include "game/ui/Windows.h"
 #include "game/ui/UI_Base.h"
 #include "game/ui/WindowManager.h"
 #include "support/PlayFixture.h"
@@ -47,13 +48,26 @@ TEST_F(StartupTest, StoredAgreementOpensNoWindow) {
     EXPECT_EQ(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
 }
 
-TEST_F(StartupTest, AgreementIsAskedOnceAndStored) {
-    ASSERT_TRUE(Boot());
-    EXPECT_NE(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 1);
+TEST_F(StartupTest, TheStartWaitsForTheAgreementAndStoresIt) {
+    BuildPlayScene();
+    Frames(300);
+    auto* w = WindowManager::instance->GetWindow<AgreementWindow>(WindowIds::agreement_window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->gameObject()->activeSelf());
+    EXPECT_FALSE(GameManager::Instance->m_startupDone) << "the start went on without the player's answer";
+    EXPECT_NE(GameManager::Instance->GetGameState(), GAMESTATE::ThreeMatch);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 0);
+
+    w->OnClickOk();
+    for (int i = 0; i < 600 && !GameManager::Instance->m_startupDone; ++i) Frames(1);
+    EXPECT_TRUE(GameManager::Instance->m_startupDone);
+    Frames(30);  // its close animation
+    EXPECT_FALSE(w->gameObject()->activeSelf());
+    // Stored on disk: the next launch asks no more.
     Relaunch();
     acceptAgreement = false;
     ASSERT_TRUE(Boot());
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 1);
     EXPECT_EQ(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
 }
 
