@@ -8,6 +8,7 @@
 
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
+#include "engine/text/UrlOpener.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/res/Resources.h"
@@ -150,6 +151,12 @@ int RunGame(const Options& opts) {
     cfg.seed = opts.seed;
     cfg.resourcesDir = FindResourcesDir(opts);
     cfg.dataDir = opts.dataDir;
+    // Headless runs open no browser or mail app: the link a player would open is logged.
+    if (opts.headless)
+        engine::SetUrlOpenBackend([](const std::string& url) {
+            engine::Log::Info("open link: " + url);
+            return true;
+        });
     if (opts.editor) {  // the editor is a desktop tool: a landscape window
         cfg.width = 1280;
         cfg.height = 800;

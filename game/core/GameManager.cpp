@@ -215,7 +215,14 @@ engine::Routine GameManager::Co_Startup() {
 
     // 2: store update
     Util::Debug::Log("ZK-Process 3");
-    if (NetworkReachable()) co_await AppUpdater::Instance()->CheckForUpdate();
+    if (NetworkReachable()) {
+        // A store that never answers must not hold the loading screen.
+        engine::RoutineRef update = StartRoutine(AppUpdater::Instance()->CheckForUpdate());
+        const engine::RoutineRef* check = &update;  // lives in this routine's frame
+        double deadline = engine::Time::time() + m_serviceWaitSeconds;
+        co_await engine::WaitUntil([check, deadline] { return !check->IsRunning() || engine::Time::time() >= deadline; });
+        if (update.IsRunning()) engine::Log::Warning("start-up: the update check did not end; going on");
+    }
 
     // 3: the terms, until the player accepts them
     if (m_Agreement) {

@@ -7,17 +7,13 @@
 #include "engine/ui/UIPanel.h"
 #include "game/ui/ConsentWindow.h"
 #include "game/ui/MatchWindows.h"
+#include "game/ui/OptionWindows.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
 
 namespace {
 
 using namespace engine;
-using ui::Button;
-using ui::Label;
-using ui::Sprite;
-using ui::TextButton;
-
 
 // Fades in on every opening (without moving, so a button is where it shows from the first
 // frame); on "TO_TOP" shrinks and fades away and fires the end event.
@@ -42,20 +38,18 @@ std::shared_ptr<const AnimatorController> PopupController() {
     return ctl;
 }
 
-struct Frame {
-    GameObject* root = nullptr;
-    Transform* body = nullptr;  // the frame; children are laid out from its centre
-    UILabel* title = nullptr;
-};
+}  // namespace
 
-// A window root: its panel, the window class, the pop animation and a frame with a title
-// ribbon (titleId < 0: a label to fill in code; no ribbon when `ribbon` is off).
-template <class W>
-Frame MakeFrame(Transform* parent, const std::string& name, Vec2 size, int titleId, W** out, bool ribbon = true) {
+namespace ui {
+
+using namespace engine;
+
+Frame MakeWindowFrame(Transform* parent, const std::string& name, Vec2 size, int titleId,
+                      const std::function<void(GameObject*)>& addWindow, bool ribbon) {
     Frame f;
     f.root = ui::Node(name, parent);
     f.root->AddComponent<UIPanel>();
-    *out = f.root->AddComponent<W>();
+    addWindow(f.root);
     f.root->AddComponent<Animator>()->SetController(PopupController());
     f.root->AddComponent<Child>();
     UISprite* frame = Sprite("frame", f.root->transform(), "ui_panel", {0, 0}, size, 1, UISpriteType::Sliced);
@@ -77,11 +71,25 @@ UIButton* CloseButton(const Frame& f, Vec2 size, std::function<void()> onClick) 
                   UISpriteType::Simple);
 }
 
-UILabel* Body(const Frame& f, const std::string& name, Vec2 pos, Vec2 size, int fontSize = 30) {
+UILabel* Body(const Frame& f, const std::string& name, Vec2 pos, Vec2 size, int fontSize) {
     UILabel* l = Label(name, f.body, pos, size, fontSize, 4);
     l->SetMultiLine(true);
     return l;
 }
+
+}  // namespace ui
+
+namespace {
+
+using namespace engine;
+using ui::Body;
+using ui::Button;
+using ui::CloseButton;
+using ui::Frame;
+using ui::Label;
+using ui::MakeFrame;
+using ui::Sprite;
+using ui::TextButton;
 
 // ---------------------------------------------------------------------------------------
 
@@ -251,4 +259,5 @@ void RegisterWindowTemplates() {
     Template("game_quit_window", BuildQuit);
     Template("rate_window", BuildRate);
     Template("consent_window", BuildConsent);
+    RegisterOptionWindowTemplates();
 }
