@@ -21,5 +21,8 @@ public:
     void OnOut();
 
     // Text ids of the window.
-    static constexpr int kTitle = 2600, kMessage = 2601, kConsentButton = 2602, kLeaveButton = 2603;
+    static constexpr int kTitle = 2600;
+    static constexpr int kMessage = 2601;
+    static constexpr int kConsentButton = 2602;
+    static constexpr int kLeaveButton = 2603;
 };
