@@ -247,7 +247,9 @@ void MatchManager::VariableInit() {
     if (AbilityManager::Instance) AbilityManager::Instance->LevelStart();
     isSwitching = false;
     CreateCnt = 0;
+    m_BonusChanging.clear();
     BaseStep::isItemStep = false;
+    BaseStep::obstacleChainRan = false;
     if (UI_ThreeMatch::Instance) UI_ThreeMatch::Instance->ScoreUpdate(0);
     FocusInit();
     HintInit();
