@@ -307,6 +307,11 @@ public:
     bool IsBonusChanging(const Board* bd) const {
         return std::find(m_BonusChanging.begin(), m_BonusChanging.end(), bd) != m_BonusChanging.end();
     }
+    // Developer check (MatchManager_Watchdog.cpp): a cell busy for this long means a burst or
+    // combine that never completed; it is logged as an error (and asserts in debug builds).
+    static constexpr int kBusyWatchdogFrames = 60 * 30;
+    std::vector<int> m_busyFrames;
+    void CheckBusyCells();
     // How long bonus time looks for a piece to use before it scores the rest of the moves.
     static constexpr float kBonusSearchSeconds = 2.0f;
 
