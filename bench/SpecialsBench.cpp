@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "bench/HeadlessGame.h"
 #include "engine/core/Random.h"
@@ -63,7 +64,7 @@ void BM_SpecialsOnAFullBoard(benchmark::State& state) {
     if (!game.Start(state, 5, "crumbfall-specialsbench")) return;
     engine::App* app = game.app.get();
     int64_t frames = 0, combos = 0;
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;  // wall time, and processor time (a shared machine)
     {
         game.BuildScene();
         MatchManager* mm = MatchManager::Instance;
@@ -94,6 +95,7 @@ void BM_SpecialsOnAFullBoard(benchmark::State& state) {
                            false, false);
                 b->GenItem(p.b, p.b == ItemType::Rainbow ? ColorType::None : ColorType::Rnd, false, false);
                 const auto t0 = std::chrono::steady_clock::now();
+                const std::clock_t c0 = std::clock();
                 mm->Switching(a->m_item, b->m_item);
                 int n = 0;
                 do {
@@ -101,16 +103,20 @@ void BM_SpecialsOnAFullBoard(benchmark::State& state) {
                     ++n;
                 } while (!Waiting(mm) && n < 60 * 60 && mm->m_MatchState == MatchState::Playing);
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                cpuSeconds += double(std::clock() - c0) / CLOCKS_PER_SEC;
                 frames += n;
                 ++combos;
             }
         }
     }
     const double fps = seconds > 0 ? double(frames) / seconds : 0;
+    const double cpuFps = cpuSeconds > 0 ? double(frames) / cpuSeconds : 0;
     state.counters["frames_per_s"] = fps;
+    state.counters["frames_per_cpu_s"] = cpuFps;
     state.counters["combinations"] = double(combos);
-    std::printf("specials on a full board: %lld combinations, %lld frames, %.0f frames per second\n",
-                (long long)combos, (long long)frames, fps);
+    std::printf("specials on a full board: %lld combinations, %lld frames, %.0f frames per second "
+                "(%.0f per second of processor time)\n",
+                (long long)combos, (long long)frames, fps, cpuFps);
 }
 BENCHMARK(BM_SpecialsOnAFullBoard)->Unit(benchmark::kMillisecond)->Iterations(2);
 
