@@ -21,8 +21,7 @@ bool BaseStep::SpecialItmeStep_Before() {
         MatchMgr->SetStep(StepType::Mission);
         return true;
     }
-    int left = MissionMgr ? MissionMgr->GetMissionLeftCnt(MissionType::Bear, MissionKind::Bear) : 0;
-    if (left <= 0 && JellyBearItem::m_Count > 0) BearJumpStep::ReplaceBear();
+    if (BearJumpStep::BearGoalMet() && JellyBearItem::m_Count > 0) BearJumpStep::ReplaceBear();
     MatchMgr->SetStep(StepType::Mission);
     return true;
 }

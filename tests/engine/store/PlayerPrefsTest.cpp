@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -8,6 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/res/TestTempDir.h"
 #include "engine/store/PlayerPrefs.h"
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 using engine::PlayerPrefs;
 using testsupport::TestTempDir;
@@ -197,6 +202,35 @@ TEST_F(PlayerPrefsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(TestTempDir::Read(File()), before);
     fs::remove_all(File().string() + ".tmp");
 }
+
+#if defined(__unix__)
+// The temporary file opens, but the disk fills up while it is written: the old file stays as
+// it was, no half-written store takes its place, and the temporary file is gone.
+TEST_F(PlayerPrefsTest, AWriteThatFailsAfterTheOpenKeepsTheOldFile) {
+    PlayerPrefs::SetInt("x", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string before = TestTempDir::Read(File());
+    PlayerPrefs::SetString("big", std::string(4096, 'b'));  // the new store is far larger
+
+    // A file-size limit makes the second half of the write fail (EFBIG) like a full disk.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = PlayerPrefs::Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(TestTempDir::Read(File()), before);
+    EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("x"), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("big"));
+}
+#endif
 
 TEST_F(PlayerPrefsTest, InvalidUtf8IsSavedWithoutCrashing) {
     PlayerPrefs::SetString("bad",
