@@ -145,6 +145,7 @@ void MatchManager::SetBackgroundSize() {
 void MatchManager::Update() {
     ++m_StepFrames;
     if (m_Step) m_Step->Step_Process();
+    CheckBusyCells();
     UI_ThreeMatch* ui = UI_ThreeMatch::Instance;
     if (ui && ui->m_MatchPause && ui->m_MatchPause->activeSelf() && engine::Input::Get().GetButtonDown()) {
         MatchPause = true;
@@ -249,7 +250,10 @@ void MatchManager::VariableInit() {
     if (AbilityManager::Instance) AbilityManager::Instance->LevelStart();
     isSwitching = false;
     CreateCnt = 0;
+    m_BonusChanging.clear();
+    m_busyFrames.clear();
     BaseStep::isItemStep = false;
+    BaseStep::obstacleChainRan = false;
     if (UI_ThreeMatch::Instance) UI_ThreeMatch::Instance->ScoreUpdate(0);
     FocusInit();
     HintInit();

@@ -12,6 +12,7 @@
 //   MatchManager_DropGraph.cpp drop starts and heads, conveyor links, the initial fill, gravity
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -301,6 +302,18 @@ public:
     void Continue_BonusItem(int count, std::function<void()> onComplete);
     void AdReward_Item(int prize);
     engine::Routine Co_CreateSpecailItem(Board* bd, ItemType type, ColorType color);
+    // Cells a bonus piece is being made on (not picked again meanwhile).
+    std::vector<Board*> m_BonusChanging;
+    bool IsBonusChanging(const Board* bd) const {
+        return std::find(m_BonusChanging.begin(), m_BonusChanging.end(), bd) != m_BonusChanging.end();
+    }
+    // Developer check (MatchManager_Watchdog.cpp): a cell busy for this long means a burst or
+    // combine that never completed; it is logged as an error (and asserts in debug builds).
+    static constexpr int kBusyWatchdogFrames = 60 * 30;
+    std::vector<int> m_busyFrames;
+    void CheckBusyCells();
+    // How long bonus time looks for a piece to use before it scores the rest of the moves.
+    static constexpr float kBonusSearchSeconds = 2.0f;
 
     // --- hint, focus, gravity arrows (MatchManager_Hint.cpp) ---------------------------------
     void HintOffer(float delay);

@@ -171,6 +171,7 @@ void MatchManager::BookMove(Item* a, Item* b, bool combination) {
     if (!SwitchingApply.Empty()) SwitchingApply.Invoke();
     if (TutorialManager* tm = TutorialManager::Instance; tm && tm->isTutorial) tm->SwitchingApply(a, b);
     BaseStep::isItemStep = true;
+    BaseStep::obstacleChainRan = false;
     ++m_MoveCount;
     if (combination) ComboPlus(false);
     SetStep(StepType::Matching);

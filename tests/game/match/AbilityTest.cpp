@@ -408,6 +408,35 @@ TEST_F(AbilityTest, TheBoostersHitTheirCells) {
     ASSERT_TRUE(Settle());
 }
 
+TEST_F(AbilityTest, ABoosterTapDuringASwapAnEffectOrAnotherBoosterIsRefused) {
+    using CashItem = UI_ThreeMatch::CashItem;
+    screen3->ArmCashItem(CashItem::Hammer);
+    EXPECT_EQ(match->m_TouchState, TouchState::CashItemUse);
+    match->isSwitching = true;
+    EXPECT_FALSE(screen3->CashItemUse(At(2, 2)));
+    match->isSwitching = false;
+    match->SpecialEffect.Hold();
+    EXPECT_FALSE(screen3->CashItemUse(At(2, 2)));
+    match->SpecialEffect.Release();
+    EXPECT_EQ(screen3->m_ArmedCashItem, CashItem::Hammer);  // still armed
+    EXPECT_TRUE(screen3->CashItemUse(At(2, 2)));
+    EXPECT_EQ(screen3->m_ArmedCashItem, CashItem::None);
+    EXPECT_EQ(match->m_TouchState, TouchState::Switching);
+    screen3->ArmCashItem(CashItem::Bomb);
+    EXPECT_FALSE(screen3->CashItemUse(At(6, 6)));  // the hammer's animation still plays
+    screen3->ArmCashItem(CashItem::None);
+    HitMap got = Record(40);
+    EXPECT_EQ(got.count({2, 2}), 1u);
+    EXPECT_EQ(screen3->m_cashUseCnt[0], 1);
+    ASSERT_TRUE(Settle());
+    // The colour thunder needs a coloured piece.
+    Put(3, 3, ItemType::Donut, ColorType::None);
+    screen3->ArmCashItem(CashItem::Lightning);
+    EXPECT_FALSE(screen3->CashItemUse(At(3, 3)));
+    EXPECT_EQ(screen3->m_ArmedCashItem, CashItem::Lightning);
+    screen3->ArmCashItem(CashItem::None);
+}
+
 // --- holds, shake, goals ------------------------------------------------------------------------------
 
 TEST_F(AbilityTest, TheBoardStaysStillUntilTheLastHolderLetsGo) {
@@ -483,6 +512,33 @@ TEST_F(AbilityTest, AFullZivavUvaLandsOnTheChosenCellHitsItsNeighboursAndStaysTh
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Count(ItemType::ZivavUva), 1);
     EXPECT_EQ(match->m_TouchState, TouchState::Switching);
+}
+
+}  // namespace
+
+namespace {
+
+class BusyWatchdogTest : public testsupport::MatchHarness {};
+
+// A burst that never calls its completion leaves its cell busy; past the watchdog's 30 s the
+// match controller says so as an error.
+TEST_F(BusyWatchdogTest, ACellBusyForThirtySecondsIsReported) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "the watchdog asserts in debug builds";
+#endif
+    ASSERT_TRUE(Play(LevelJson(6, 20, R"({"type":"OrderN","kind":"Red","count":99})")));
+    std::vector<std::string> errors;
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view m) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(m);
+    });
+    At(2, 2)->IsItemBrusting = true;
+    Frames(MatchManager::kBusyWatchdogFrames - 1);
+    EXPECT_TRUE(errors.empty());
+    Frames(1);
+    engine::Log::SetSink(nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cell 2,2"), std::string::npos) << errors[0];
+    At(2, 2)->IsItemBrusting = false;
 }
 
 }  // namespace

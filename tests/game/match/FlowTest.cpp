@@ -328,3 +328,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.end == MatchState::GameFail ? "goal_open" : "goal_met"); });
 
 }  // namespace
+
+namespace {
+
+class LateSettleTest : public FlowTest {};
+
+// An effect that goes on after the first settle of a move brings the step back to Matching
+// (every burst that completes does); the second settle of that move skips the obstacle
+// chain, and a settle during the failure animation does not fail the level a second time.
+TEST_F(LateSettleTest, ALateSettleRunsTheObstacleChainOnceAndFailsOnce) {
+    ASSERT_TRUE(Play(LevelJson(5, 1, R"({"type":"OrderN","kind":"Red","count":99})")));
+    match->m_TraceSteps = true;
+    ASSERT_TRUE(AnyMove());
+    bool reentered = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (!reentered && match->m_StepType == StepType::BearJump) {
+                // A late burst lands in the middle of the obstacle chain.
+                reentered = true;
+                match->SetStep(StepType::Matching);
+            }
+            return ContinueWindow() != nullptr;
+        },
+        1200));
+    ASSERT_TRUE(reentered);
+    int chains = 0;
+    for (auto& [frame, step] : match->m_StepTrace) chains += step == StepType::IceCream;
+    EXPECT_EQ(chains, 1);  // the chain ran for the first settle only
+    EXPECT_EQ(match->CountineFail, 1);
+    // Another late burst while the offer is open, and the player takes the continue at once.
+    match->SetStep(StepType::Matching);
+    ASSERT_TRUE(AcceptContinue());
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::Playing; }, 600));
+    Frames(300);  // no stale failure follows the continue
+    EXPECT_EQ(ContinueWindow(), nullptr);
+    EXPECT_EQ(match->CountineFail, 1);
+    EXPECT_EQ(match->m_MatchState, MatchState::Playing);
+}
+
+}  // namespace
