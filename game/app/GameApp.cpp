@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/app/Loop.h"
+#include "engine/core/FileIo.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
@@ -49,6 +48,7 @@ public:
         if (file) {
             gm->SetGameState(GAMESTATE::ThreeMatch);
             MatchManager::Instance->m_StageIndex = stage;
+            MatchManager::Instance->m_LevelFromFile = true;
             MatchManager::Instance->StartGame(*file);
         } else {
             MatchManager::Instance->StartGame(stage);
@@ -70,33 +70,23 @@ private:
 }  // namespace
 
 std::optional<Stage> LoadStageFile(const std::string& path, std::string& why) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        why = "no such level file";
-        return std::nullopt;
+    // A level is a few dozen kilobytes; anything far beyond is not one (and must not cost the
+    // memory of parsing it).
+    constexpr size_t kMaxLevelBytes = 4u << 20;
+    engine::FileRead read = engine::ReadRegularFile(path, kMaxLevelBytes);
+    switch (read.status) {
+        case engine::ReadStatus::Ok: break;
+        case engine::ReadStatus::Missing: why = "no such level file"; return std::nullopt;
+        case engine::ReadStatus::TooLarge: why = "too large for a level file (" + read.error + ")"; return std::nullopt;
+        default: why = "the file cannot be read (" + read.error + ")"; return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        why = "the file cannot be read";
-        return std::nullopt;
-    }
-    std::optional<Stage> s = DataManager::FromText<Stage>(text.str(), &why);
+    std::optional<Stage> s = DataManager::FromText<Stage>(read.data, &why);
     if (!s) {
         if (why.empty()) why = "not a level file";
         return std::nullopt;
     }
-    if (std::string bad = s->Validate(); !bad.empty()) {
-        why = bad;
-        return std::nullopt;
-    }
-    bool anyColor = false;
-    for (bool c : s->appearColor) anyColor = anyColor || c;
-    if (!anyColor) {
-        why = "the level has no colour in play";
-        return std::nullopt;
-    }
+    why = s->PlayProblem();
+    if (!why.empty()) return std::nullopt;
     return s;
 }
 
@@ -105,12 +95,42 @@ std::string FindResourcesDir(const Options& opts) {
     return engine::Resources::DefaultRoot().string();
 }
 
+std::string CheckRunOptions(const Options& opts, const std::string& resourcesDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (opts.stage > 0 && !(opts.demo || opts.uiDemo)) {
+        const fs::path stages = fs::path(resourcesDir) / "Data" / "Stage";
+        if (!fs::is_regular_file(stages / (std::to_string(opts.stage) + ".zip"), ec)) {
+            int last = 0;
+            while (fs::is_regular_file(stages / (std::to_string(last + 1) + ".zip"), ec)) ++last;
+            return "--stage " + std::to_string(opts.stage) + ": no such stage (the stages are 1 to " +
+                   std::to_string(last) + ")";
+        }
+    }
+    if (!opts.dataDir.empty()) {
+        const fs::path dir(opts.dataDir);
+        fs::create_directories(dir, ec);
+        if (!fs::is_directory(dir, ec))
+            return "--data-dir " + opts.dataDir + ": not a folder" + (ec ? " (" + ec.message() + ")" : "");
+        // Writing is the only sure test (permissions, a read-only disk).
+        const fs::path probe = dir / ".crumbfall-write-test";
+        std::string why;
+        if (!engine::WriteFileAtomically(probe, "", &why)) return "--data-dir " + opts.dataDir + ": cannot write there";
+        fs::remove(probe, ec);
+    }
+    return {};
+}
+
 int RunGame(const Options& opts) {
     engine::AppConfig cfg;
     cfg.headless = opts.headless;
     cfg.seed = opts.seed;
     cfg.resourcesDir = FindResourcesDir(opts);
     cfg.dataDir = opts.dataDir;
+    if (std::string bad = CheckRunOptions(opts, cfg.resourcesDir); !bad.empty()) {
+        std::fprintf(stderr, "crumbfall: %s\n", bad.c_str());
+        return 2;
+    }
     // A level file is read before anything starts, so that a bad one only costs a message.
     std::optional<Stage> level;
     if (!opts.stageFile.empty()) {

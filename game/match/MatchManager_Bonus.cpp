@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
 #include "game/board/Board.h"
@@ -132,7 +133,7 @@ engine::Routine MatchManager::Co_UpdateBonusScore(int moves) {
         engine::GameObject* o = m_itemMgr ? m_itemMgr->CreateItem(t) : nullptr;
         Item* it = o ? o->GetComponent<Item>() : nullptr;
         if (!it) continue;
-        total += it->CreateScore + it->GetDestoryScore(true);
+        total = engine::SaturatingAdd(total, engine::SaturatingAdd(it->CreateScore, it->GetDestoryScore(true)));
         it->Destroy();
     }
     std::vector<Board*> marked;
@@ -162,16 +163,16 @@ engine::Routine MatchManager::Co_UpdateBonusScore(int moves) {
         bool isMarked = std::find(marked.begin(), marked.end(), bd) != marked.end();
         if (isMarked) {
             bd->IsItemBrusting = false;
-            total += bd->m_item->GetDestoryScore(true);
+            total = engine::SaturatingAdd(total, bd->m_item->GetDestoryScore(true));
         } else if (bd->IsMatchBrust) {
             bd->IsMatchBrust = false;
-            total += bd->m_item->GetDestoryScore(true);
+            total = engine::SaturatingAdd(total, bd->m_item->GetDestoryScore(true));
         } else if (bd->m_item->IsSpecialItem()) {
-            total += bd->m_item->GetDestoryScore(true);
+            total = engine::SaturatingAdd(total, bd->m_item->GetDestoryScore(true));
         }
     }
     if (total >= 1) {
-        GameScore += total;
+        GameScore = engine::SaturatingAdd(GameScore, total);
         if (UI_ThreeMatch::Instance) UI_ThreeMatch::Instance->ScoreUpdate(GameScore);
     }
 }

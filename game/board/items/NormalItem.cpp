@@ -1,12 +1,13 @@
 #include "game/board/items/NormalItem.h"
 
+#include "engine/core/Math.h"
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
 
 int NormalItem::GetDestoryScore(bool combo) {
     if (!m_BrustScore) return 0;
-    if (combo && m_MatchMgr) return DestoryScore * m_MatchMgr->ComboCnt;
+    if (combo && m_MatchMgr) return engine::SaturatingMul(DestoryScore, m_MatchMgr->ComboCnt);
     return DestoryScore;
 }
 
