@@ -80,7 +80,11 @@ std::optional<Stage> LoadStageFile(const std::string& path, std::string& why) {
         case engine::ReadStatus::TooLarge: why = "too large for a level file (" + read.error + ")"; return std::nullopt;
         default: why = "the file cannot be read (" + read.error + ")"; return std::nullopt;
     }
-    std::optional<Stage> s = DataManager::FromText<Stage>(read.data, &why);
+    return LoadStageText(read.data, why);
+}
+
+std::optional<Stage> LoadStageText(std::string_view text, std::string& why) {
+    std::optional<Stage> s = DataManager::FromText<Stage>(text, &why);
     if (!s) {
         if (why.empty()) why = "not a level file";
         return std::nullopt;

@@ -277,6 +277,11 @@ public:
     void ComboText();
 
     // --- bonus time and granted pieces (MatchManager_Bonus.cpp) ------------------------------
+    // Moves left past this many are scored at once when bonus time starts; the rest turn into
+    // bonus pieces one every 0.1 s.
+    static constexpr int kBonusMovesOneByOne = 30;
+    // The score of the bonus pieces of that many moves (a skip scores the moves left this way).
+    int BonusMovesScore(int moves);
     engine::Routine Co_BonusTime();
     engine::Routine CreateBonusItem(Board* bd, int unused);
     engine::Routine Co_AllBrustSpecialPiece();

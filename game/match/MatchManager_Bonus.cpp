@@ -69,6 +69,15 @@ engine::Routine MatchManager::Co_BonusTime() {
             ui->SetBonusTime();
         }
         Invoke([this] { EnableMatchPause(); }, 1.0f);
+        if (r > kBonusMovesOneByOne && !MatchPause) {
+            // Past the last few dozen, the moves left are scored at once, as a skip scores them,
+            // so that a huge move count does not keep bonus time going for minutes.
+            const int bulk = r - kBonusMovesOneByOne;
+            GameScore = engine::SaturatingAdd(GameScore, BonusMovesScore(bulk));
+            if (UI_ThreeMatch::Instance) UI_ThreeMatch::Instance->ScoreUpdate(GameScore);
+            r -= bulk;
+            if (MissionManager::Instance) MissionManager::Instance->ApplyOfBonusTime(r);
+        }
         while (r > 0 && !MatchPause) {
             Board* bd = GetNormalItemBoard();
             if (!bd) {
@@ -91,6 +100,26 @@ engine::Routine MatchManager::Co_BonusTime() {
         ui->m_MatchPause->SetActive(false);
     if (MatchPause) co_await Co_UpdateBonusScore(r);
     SetMatchState(MatchState::GameClear);
+}
+
+int MatchManager::BonusMovesScore(int moves) {
+    // What the bonus pieces of that many moves would score: made and scored, never placed.
+    int total = 0;
+    int score[2] = {-1, -1};
+    for (int i = 0; i < moves; ++i) {
+        const int k = engine::Random::Logic().Range(0, 2);
+        if (score[k] < 0) {
+            const ItemType t = k == 0 ? ItemType::BonusBomb : ItemType::BonusCross;
+            if (!m_itemMgr) m_itemMgr = ItemManager::Instance;
+            engine::GameObject* o = m_itemMgr ? m_itemMgr->CreateItem(t) : nullptr;
+            Item* it = o ? o->GetComponent<Item>() : nullptr;
+            if (!it) continue;
+            score[k] = engine::SaturatingAdd(it->CreateScore, it->GetDestoryScore(true));
+            it->Destroy();
+        }
+        total = engine::SaturatingAdd(total, score[k]);
+    }
+    return total;
 }
 
 engine::Routine MatchManager::CreateBonusItem(Board* bd, int unused) {
@@ -126,16 +155,7 @@ engine::Routine MatchManager::Co_UpdateBonusScore(int moves) {
         step->CheckMatchCondition(m_ListBoard, false);
     }
     co_await engine::WaitUntil([this] { return m_StepType == StepType::Clear; });
-    int total = 0;
-    for (int i = 0; i < moves; ++i) {
-        ItemType t = engine::Random::Logic().Range(0, 2) == 0 ? ItemType::BonusBomb : ItemType::BonusCross;
-        if (!m_itemMgr) m_itemMgr = ItemManager::Instance;
-        engine::GameObject* o = m_itemMgr ? m_itemMgr->CreateItem(t) : nullptr;
-        Item* it = o ? o->GetComponent<Item>() : nullptr;
-        if (!it) continue;
-        total = engine::SaturatingAdd(total, engine::SaturatingAdd(it->CreateScore, it->GetDestoryScore(true)));
-        it->Destroy();
-    }
+    int total = BonusMovesScore(moves);
     std::vector<Board*> marked;
     auto mark = [&marked](Board* b) {
         if (b && b->IsNowItemBrust() && std::find(marked.begin(), marked.end(), b) == marked.end()) {

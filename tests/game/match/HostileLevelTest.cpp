@@ -187,4 +187,17 @@ TEST_F(SettleWatchdogTest, ABoardThatMatchesAfterEveryRefillIsStoppedAfterTheWav
     EXPECT_GT(match->GameScore, 0);
 }
 
+TEST_F(SettleWatchdogTest, BonusTimeTurnsHundredsOfMovesIntoPiecesWithinAMinute) {
+    ASSERT_TRUE(Play(LevelJson(5, Stage::kMaxMoveLimit, R"({"type":"OrderN","kind":"Red","count":3})")));
+    ScriptBoard({".....RR.R", ".........", ".........", ".........", ".........", ".........", "..R......",
+                 "RR.......", "........."});
+    Swap(2, 6, 2, 7);
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::BonusTime; }, 600));
+    const int before = match->GameScore;
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::GameClear; }, 60 * 60));
+    EXPECT_EQ(screen3->m_moveCount, 0);
+    EXPECT_GT(match->GameScore, before);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 }  // namespace
