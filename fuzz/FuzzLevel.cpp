@@ -45,10 +45,10 @@ World& Get() {
         world->app = std::make_unique<engine::App>(cfg);
         if (!world->app->Init()) std::abort();
         world->scene = std::make_unique<engine::Scene>();
-        if (!crumbfall::PrepareRuntime(cfg.resourcesDir, fuzzsupport::TempDir("level"))) std::abort();
-        crumbfall::PlaySceneOptions opts;
+        if (!PrepareRuntime(cfg.resourcesDir, fuzzsupport::TempDir("level"))) std::abort();
+        PlaySceneOptions opts;
         opts.playFromEditor = true;
-        crumbfall::BuildPlayScene(opts);
+        BuildPlayScene(opts);
         GameManager::Instance->m_Agreement = false;
         MissionWindow::AutoDismissSeconds = 0;
         for (int i = 0; i < 600 && !GameManager::Instance->m_startupDone; ++i) world->app->RunFrame();

@@ -51,7 +51,7 @@ class Notifications {
 public:
     static Notifications& Get();
     static constexpr const char* kFileName = "notifications.json";
-    static constexpr size_t kMaxFileBytes = 16u << 20;
+    static constexpr size_t kMaxFileBytes = 1u << 20;  // some 9,000 entries; the game keeps ten
     static constexpr size_t kShowAtMost = 3;
 
     // Binds the store to a folder and loads what was scheduled there.

@@ -34,8 +34,8 @@ namespace engine {
 class PlayerPrefs {
 public:
     static constexpr const char* kFileName = "prefs.json";
-    // A store file larger than this is damaged (a real store holds a few kilobytes).
-    static constexpr size_t kMaxFileBytes = 16u << 20;
+    // A store file larger than this is damaged (a whole game's records take some 200 KB).
+    static constexpr size_t kMaxFileBytes = 4u << 20;
 
     // $XDG_DATA_HOME/crumbfall if XDG_DATA_HOME is set to an absolute path, else
     // $HOME/.local/share/crumbfall (else "./crumbfall-data" when HOME is unset too).
