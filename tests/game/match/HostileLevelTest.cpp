@@ -200,4 +200,23 @@ TEST_F(SettleWatchdogTest, BonusTimeTurnsHundredsOfMovesIntoPiecesWithinAMinute)
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+TEST_F(SettleWatchdogTest, ScoresCombosAndGoalCountsStopAtTheirBounds) {
+    ASSERT_TRUE(Play(LevelJson(5, 20, R"({"type":"OrderN","kind":"Red","count":99})")));
+    ASSERT_FALSE(missions->List_MsInfo_PC.empty());
+    for (auto* list : {&missions->List_MsInfo_PC, &missions->List_MsInfo_UI})
+        for (auto& m : *list) m.count = std::numeric_limits<int>::min();
+    // A combo product past the int range (a plain piece scores its points times the combo).
+    match->ComboCnt = std::numeric_limits<int>::max() / 2;
+    ASSERT_TRUE(At(0, 0)->m_item);
+    EXPECT_EQ(At(0, 0)->m_item->GetDestoryScore(true), std::numeric_limits<int>::max());
+    match->ComboCnt = 1;
+    match->GameScore = std::numeric_limits<int>::max() - 10;
+    ScriptBoard({".........", ".........", ".........", ".........", ".........", ".........", "..R......",
+                 "RR.......", "........."});
+    Swap(2, 6, 2, 7);
+    ASSERT_TRUE(RunUntil([&] { return Waiting() || Ended(); }, 6000));
+    EXPECT_EQ(match->GameScore, std::numeric_limits<int>::max());
+    for (const auto& m : missions->List_MsInfo_PC) EXPECT_EQ(m.count, std::numeric_limits<int>::min());
+}
+
 }  // namespace
