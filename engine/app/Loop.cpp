@@ -190,20 +190,22 @@ void App::RunFrames(int n) {
     for (int i = 0; i < n && !quit_; ++i) RunFrame();
 }
 
-void App::Run() {
+void App::RunFramePaced() {
+    RunFrame();
+    if (cfg_.headless) return;
     using clock = std::chrono::steady_clock;
-    auto next = clock::now();
     const auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(Time::kFrameSecondsD));
-    while (!quit_) {
-        RunFrame();
-        if (cfg_.headless) continue;
-        next += frame;
-        auto now = clock::now();
-        if (next > now)
-            std::this_thread::sleep_until(next);
-        else if (now - next > frame * 10)
-            next = now;  // slow machine: the game slows down, it never skips logic
+    const auto now = clock::now();
+    if (!paceStarted_ || now - nextFrame_ > frame * 10) {
+        nextFrame_ = now;  // first frame, or a slow machine: the game slows down, it never skips logic
+        paceStarted_ = true;
     }
+    nextFrame_ += frame;
+    if (nextFrame_ > clock::now()) std::this_thread::sleep_until(nextFrame_);
+}
+
+void App::Run() {
+    while (!quit_) RunFramePaced();
     if (onQuit) onQuit();
 }
 

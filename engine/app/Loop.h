@@ -13,6 +13,7 @@
 //   9. deferred destruction
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ public:
     // Runs frames until Quit (window: paced to 60 per second).
     void Run();
     void RunFrames(int n);
+    // One frame; the window build then waits for the frame's turn (60 per second).
+    void RunFramePaced();
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
@@ -83,6 +86,8 @@ private:
     bool sdlInit_ = false;
     bool paused_ = false;
     int64_t renderedFrame_ = -1;
+    std::chrono::steady_clock::time_point nextFrame_{};
+    bool paceStarted_ = false;
     double fixedAccumulator_ = 0;
     static inline App* instance_ = nullptr;
 };

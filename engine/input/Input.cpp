@@ -194,10 +194,14 @@ void Input::HandleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
                 ev.type = EvType::Leave;
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // The key-up of a key held while focus went away never arrives.
-                ev.type = EvType::Key;
-                ev.key = Key::LeftCtrl;
-                ev.down = false;
+                // The key-up of a key held while focus went away never arrives, nor does the
+                // release of a button held then: the captures are lost.
+                Ev ctrl{};
+                ctrl.type = EvType::Key;
+                ctrl.key = Key::LeftCtrl;
+                ctrl.down = false;
+                queue_.push_back(ctrl);
+                ev.type = EvType::CaptureLost;
             } else {
                 return;
             }
@@ -241,12 +245,19 @@ void Input::Apply(const Ev& e) {
             UpdateHover();
             break;
         case EvType::Quit: quit_ = true; break;
+        case EvType::CaptureLost:
+            for (int b = 0; b < kPointerButtonCount; ++b) CancelPress(PointerButton(b));
+            present_ = false;  // nothing is hovered until the pointer moves again
+            movedThisFrame_ = true;
+            UpdateHover();
+            break;
     }
 }
 
 // --- injection -----------------------------------------------------------------------------
 
 void Input::InjectPointerDown(Vec2 s, PointerButton b) { pending_.push_back({EvType::Down, s, b}); }
+void Input::InjectCaptureLost() { pending_.push_back({EvType::CaptureLost, pointer_}); }
 void Input::InjectPointerMove(Vec2 s) { pending_.push_back({EvType::Move, s}); }
 void Input::InjectPointerUp(Vec2 s, PointerButton b) { pending_.push_back({EvType::Up, s, b}); }
 void Input::InjectWheel(float delta) {
@@ -398,6 +409,23 @@ void Input::PointerDown(Vec2 pos, PointerButton b) {
     down_[i] = true;
     capture_[i] = {t.object, t.hitObject.Get(), t.raycaster, pos};
     if (GameObject* o = t.object.Get()) Send(o, Call::Down, MakeData(t, b, 0));
+}
+
+void Input::CancelPress(PointerButton b) {
+    size_t i = idx(b);
+    if (!held_[i]) return;
+    held_[i] = false;
+    up_[i] = true;
+    Capture cap = capture_[i];
+    capture_[i] = {};
+    GameObject* o = cap.target.Get();
+    if (!o) return;
+    // The target hears the release (so it drops its pressed look) but no click follows.
+    PointerEventData d = MakeData(Target{}, b, 0);
+    d.position = pointer_;
+    d.pressPosition = cap.pressPosition;
+    WorldFor(cap.raycaster, pointer_, d);
+    Send(o, Call::Up, d);
 }
 
 void Input::PointerUp(Vec2 pos, PointerButton b) {

@@ -173,6 +173,9 @@ public:
     void InjectKeyPress(Key k);  // down and up in the same frame
     void InjectBack() { InjectKeyPress(Key::Back); }
     void InjectPointerLeave();  // the pointer leaves the window
+    // The window lost the focus while a button was held: the captured targets hear a release
+    // (no click), as they would from the window build.
+    void InjectCaptureLost();
     void InjectQuit();
 
     // --- pointer dispatch -----------------------------------------------------------------
@@ -190,7 +193,7 @@ public:
     static constexpr float kMultiClickPixels = 16.0f;
 
 private:
-    enum class EvType { Down, Up, Move, Wheel, Key, Leave, Quit };
+    enum class EvType { Down, Up, Move, Wheel, Key, Leave, Quit, CaptureLost };
     struct Ev {
         EvType type;
         Vec2 pos;
@@ -218,6 +221,7 @@ private:
     void Apply(const Ev& e);
     void PointerDown(Vec2 pos, PointerButton b);
     void PointerUp(Vec2 pos, PointerButton b);
+    void CancelPress(PointerButton b);
     void UpdateHover();
     Target FindTarget(Vec2 screen);
     PointerEventData MakeData(const Target& t, PointerButton b, int clicks) const;

@@ -94,13 +94,20 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) Clear();
 }
 
+Affine2 ParticleSystem::SimulationMatrix() const {
+    const Affine2 w = transform()->WorldMatrix();
+    const float flip = (w.a * w.d - w.b * w.c) < 0 ? -1.0f : 1.0f;  // a mirrored parent mirrors the system
+    const Vec3 own = transform()->localScale();
+    return Affine2::TRS({w.tx, w.ty}, std::atan2(w.b, w.a) * kRad2Deg, {own.x, own.y * flip});
+}
+
 void ParticleSystem::Clear() {
     particles_.clear();
 }
 
 void ParticleSystem::EmitParticles(int n) {
     if (n <= 0) return;
-    const Affine2 m = transform() ? transform()->WorldMatrix() : Affine2{};
+    const Affine2 m = transform() ? SimulationMatrix() : Affine2{};
     const bool toWorld = simulationSpace == ParticleSpace::World;
     RandomStream& rnd = Random::Looks();
     for (int i = 0; i < n && int(particles_.size()) < maxParticles_; ++i) SpawnOne(m, toWorld, rnd);
@@ -167,7 +174,7 @@ void ParticleSystem::EmitBursts(double from, double to, bool includeFrom) {
 void ParticleSystem::Advance(double dt) {
     // Age and move the live particles; the dead ones drop out, keeping emission order.
     if (!particles_.empty()) {
-        const Affine2 m = transform()->WorldMatrix();
+        const Affine2 m = SimulationMatrix();
         Vec2 g{0, -gravity};
         if (simulationSpace == ParticleSpace::Local && gravity != 0) g = m.Inverse().ApplyVector(g);
         const float fdt = float(dt);
@@ -244,7 +251,7 @@ bool ParticleSystem::Emit(DrawList& out, const RenderView& view) {
     const float aspect = (tileW > 0 && sprite_ != kNoSprite) ? tileH / tileW : 1.0f;
 
     const bool local = simulationSpace == ParticleSpace::Local;
-    const Affine2 m = local ? transform()->WorldMatrix() : Affine2{};
+    const Affine2 m = local ? SimulationMatrix() : Affine2{};
 
     // Bounds first (for culling and for the raster density the largest particle needs).
     float sizeMax = 0;

@@ -28,6 +28,9 @@
 // Space: Local particles live in the system's transform (they move, turn and scale with it);
 // World particles are placed in the world when emitted (the transform's scale scales the shape,
 // the speed and the size then) and stay where they are when the system moves.
+// Scale: only the system's own local scale scales its particles; the scale of the objects above
+// it does not, so a system under a UI root (hundreds of UI units to a world unit) keeps the
+// world-unit sizes and speeds it was given, wherever it is placed.
 //
 // Colour of a particle: its start colour (startColor when it was emitted) × colorOverLifetime
 // at its age fraction × the renderer's colour. Size: its start size × sizeOverLifetime at its
@@ -194,6 +197,8 @@ public:
     bool Emit(DrawList& out, const RenderView& view) override;
 
 private:
+    // The system's world position and rotation with its own local scale only.
+    Affine2 SimulationMatrix() const;
     void Advance(double dt);
     void EmitBursts(double from, double to, bool includeFrom);
     void SpawnOne(const Affine2& world, bool toWorld, RandomStream& rnd);

@@ -222,11 +222,15 @@ int MaxWidgetDepthBelow(GameObject* obj, const UIPanel* panel, bool& found) {
     return best;
 }
 
-void HitRec(GameObject* obj, const Camera& cam, Vec2 world, float z, int& visit, std::vector<Candidate>& out) {
+// `point`: only colliders over this world point count (nullptr: every collider, tested at its
+// own object's position for the panel's clip area).
+void HitRec(GameObject* obj, const Camera& cam, const Vec2* point, float z, int& visit, std::vector<Candidate>& out) {
     if (!obj->activeInHierarchy()) return;
     ++visit;
     for (Collider2D* col : obj->GetComponents<Collider2D>()) {
-        if (!col->isActiveAndEnabled() || !cam.DrawsLayer(obj->layer()) || !col->OverlapPoint(world)) continue;
+        const Vec2 world = point ? *point : obj->transform()->position().xy();
+        if (!col->isActiveAndEnabled() || !cam.DrawsLayer(obj->layer()) || (point && !col->OverlapPoint(world)))
+            continue;
         UIPanel* panel = UIPanel::Find(obj);
         if (panel && (!panel->isActiveAndEnabled() || !panel->IsVisibleAt(world))) continue;
         int depth = 0;
@@ -243,7 +247,7 @@ void HitRec(GameObject* obj, const Camera& cam, Vec2 world, float z, int& visit,
         out.push_back(c);
         break;
     }
-    for (Transform* ch : obj->transform()->children()) HitRec(ch->gameObject(), cam, world, z, visit, out);
+    for (Transform* ch : obj->transform()->children()) HitRec(ch->gameObject(), cam, point, z, visit, out);
 }
 
 }  // namespace
@@ -252,10 +256,21 @@ void UIRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
     if (!IsActive()) return;
     const Camera* cam = root_->ResolveCamera();
     root_->Refresh();
-    const Vec3 w = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+    const Vec2 w = cam->ScreenToWorldPoint({screen.x, screen.y, 0}).xy();
+    Collect(&w, hits);
+}
+
+void UIRaycaster::AllTargets(std::vector<PointerHit>& hits) {
+    if (!IsActive()) return;
+    root_->Refresh();
+    Collect(nullptr, hits);
+}
+
+void UIRaycaster::Collect(const Vec2* world, std::vector<PointerHit>& hits) {
+    const Camera* cam = root_->ResolveCamera();
     std::vector<Candidate> found;
     int visit = 0;
-    HitRec(root_->gameObject(), *cam, w.xy(), root_->transform()->position().z, visit, found);
+    HitRec(root_->gameObject(), *cam, world, root_->transform()->position().z, visit, found);
     std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         if (a.layer != b.layer) return a.layer > b.layer;
         if (a.order != b.order) return a.order > b.order;

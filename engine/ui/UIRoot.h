@@ -43,8 +43,12 @@ public:
     void Raycast(Vec2 screen, std::vector<PointerHit>& hits) override;
     bool ScreenToWorld(Vec2 screen, Vec3& world) const override;
     bool IsActive() const override;
+    // Every active collider under the root, topmost first in the same order, wherever it is
+    // (for tools that list what could be tapped).
+    void AllTargets(std::vector<PointerHit>& hits);
 
 private:
+    void Collect(const Vec2* world, std::vector<PointerHit>& hits);
     UIRoot* root_;
 };
 

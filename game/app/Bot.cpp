@@ -6,6 +6,7 @@
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "game/app/ScreenQuery.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
 #include "game/board/ItemManager.h"
@@ -49,14 +50,7 @@ void Bot::Begin() {
     m_wasWaiting = false;
 }
 
-engine::Vec2 Bot::ScreenOf(engine::Vec3 world) const {
-    engine::Camera* cam = GameManager::Instance ? GameManager::Instance->m_matchCamera : nullptr;
-    if (!cam && ItemManager::Instance)
-        cam = engine::Camera::ForLayer(ItemManager::Instance->gameObject()->layer());
-    if (!cam) return {world.x, world.y};
-    engine::Vec3 s = cam->WorldToScreenPoint(world);
-    return {s.x, s.y};
-}
+engine::Vec2 Bot::ScreenOf(engine::Vec3 world) const { return crumbfall::BoardScreenPoint(world); }
 
 void Bot::Finish(const char* what) {
     MatchManager* mm = MatchManager::Instance;

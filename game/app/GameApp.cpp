@@ -14,6 +14,7 @@
 #include "engine/tween/Tween.h"
 #include "game/app/Bot.h"
 #include "game/app/DemoScene.h"
+#include "game/app/PlayScript.h"
 #include "game/app/PlayScene.h"
 #include "game/app/UiDemoScene.h"
 #include "game/core/DataManager.h"
@@ -145,6 +146,24 @@ int RunGame(const Options& opts) {
             return 2;
         }
     }
+    // So is the play script: an unreadable file is status 2, a bad line status 3.
+    std::vector<ScriptLine> script;
+    if (!opts.script.empty()) {
+        std::error_code ec;
+        std::ifstream in;
+        if (std::filesystem::is_regular_file(opts.script, ec)) in.open(opts.script, std::ios::binary);
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        if (!in.is_open() || in.bad()) {
+            std::fprintf(stderr, "crumbfall: script %s: cannot be read\n", opts.script.c_str());
+            return 2;
+        }
+        std::string error;
+        if (!ParsePlayScript(text.str(), script, error)) {
+            std::fprintf(stderr, "crumbfall: script %s: %s\n", opts.script.c_str(), error.c_str());
+            return 3;
+        }
+    }
     engine::App app(cfg);
     if (!app.Init()) return 1;
     int status = 0;
@@ -183,7 +202,20 @@ int RunGame(const Options& opts) {
             if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();
         };
 
-        if (opts.headless && bot) {
+        if (!opts.script.empty()) {
+            PlayScriptRunner runner(app, std::move(script));
+            std::string error;
+            if (!runner.Run(error)) {
+                std::fprintf(stderr, "crumbfall: script %s: %s\n", opts.script.c_str(), error.c_str());
+                status = 3;
+            }
+            // In the window the game goes on after the script until the player closes it.
+            if (!opts.headless && !runner.quit() && status == 0) {
+                app.Run();
+            } else if (app.onQuit) {
+                app.onQuit();
+            }
+        } else if (opts.headless && bot) {
             // The bot's run: frames until it has its answer (its own frame cap ends it too).
             while (!bot->done && !app.quitRequested()) app.RunFrame();
             std::printf("%s\n", bot->result.ToJson().c_str());

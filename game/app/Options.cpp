@@ -43,6 +43,8 @@ std::string UsageText() {
            "  --stage N             developer: open straight on stage N's field\n"
            "  --stage-file PATH     play an unpacked level file (assets/stages/A/1.txt form)\n"
            "  --bot                 the bot plays the stage (--stage or --stage-file) and prints a JSON line\n"
+           "  --script FILE         play the commands of FILE as a player (taps, swaps, back key,\n"
+           "                        waits, screenshots, state dumps); see the README\n"
            "  --help                this text\n";
 }
 
@@ -83,6 +85,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshot = v;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            o.script = v;
         } else if (a == "--stage-file") {
             if (!value(v)) return false;
             o.stageFile = v;
@@ -124,6 +129,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.bot && o.stage <= 0 && o.stageFile.empty()) {
         error = "--bot needs --stage N or --stage-file PATH";
+        return false;
+    }
+    if (!o.script.empty() && (o.bot || o.frames >= 0)) {
+        error = "--script drives the game by itself: not with --bot or --frames";
         return false;
     }
     if (o.frames >= 0 && !o.headless) {

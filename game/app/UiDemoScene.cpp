@@ -187,16 +187,22 @@ std::unique_ptr<UiDemoScene> BuildUiDemoScene() {
     breathe->duration = 0.8f;
     breathe->style = UITweenStyle::PingPong;
 
-    // The list: a clipped scroll panel with ten row objects recycled over 300 rows.
+    // The list: a clipped scroll panel with ten row objects recycled over 300 rows. Its frame
+    // stands outside the scrolled panel, so it stays put while the rows move; the panel's own
+    // collider (for drags that start between rows) is moved back as the panel scrolls.
+    Sprite("list_frame", rt, "ui_panel", {0, -300}, {560, 520}, 0);
     GameObject* listObj = Node("list", rt, {0, -300});
     auto* listPanel = listObj->AddComponent<UIPanel>();
     listPanel->SetDepth(1);
     listPanel->clipping = UIClipping::Rect;
     listPanel->clipRegion = {0, 0, 540, 500};
-    auto* listBg = listObj->AddComponent<UISprite>("ui_panel", UISpriteType::Sliced);
-    listBg->SetSize({560, 520});
-    listBg->SetAutoResizeCollider(true);
-    listObj->AddComponent<UIScrollView>();
+    auto* dragArea = listObj->AddComponent<BoxCollider2D>();
+    dragArea->size = {560, 520};
+    auto* scroll = listObj->AddComponent<UIScrollView>();
+    scroll->onMoved = [listObj, dragArea] {
+        const Vec3 p = listObj->transform()->localPosition();
+        dragArea->offset = {0 - p.x, -300 - p.y};
+    };
     GameObject* rowsObj = Node("rows", listObj->transform(), {0, 250 - kRowPitch * 0.5f});
     auto* rec = rowsObj->AddComponent<UIRowRecycler>();
     rec->itemSize = kRowPitch;

@@ -29,6 +29,7 @@ void MatchManager::StartGame(Stage stage) {
     SoundManager::Instance()->PlayBGM(engine::Random::Logic().Range(0, 2) == 0 ? "play_bgm1" : "play_bgm2", true,
                                       true, 0);
     m_CSD = std::move(stage);
+    engine::Log::Info("stage " + std::to_string(m_StageIndex) + ": play starts");
     if (!m_CSD->isUseGravity) m_CSD->CreateGravity();
     StepInit();
     VariableInit();

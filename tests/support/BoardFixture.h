@@ -34,6 +34,7 @@
 #include "game/core/DataManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Stage.h"
+#include "game/match/BoardText.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
 #include "support/EngineFixture.h"
@@ -198,23 +199,11 @@ protected:
         return false;
     }
 
-    // Colour letter of a plain piece (RYGBPO), lower case for other coloured pieces, 'x' for a
-    // colourless piece, '.' for a cell that can hold a piece and holds none, '#' for a cell that
-    // never holds one.
-    static char CellChar(const Board* b) {
-        static const char kColor[] = "?RYGBPO?";
-        if (!b->m_item) return b->IsPanelItemExist() && !b->IsPanelFixed() ? '.' : '#';
-        const int c = static_cast<int>(b->m_item->m_Color);
-        if (c < 1 || c > 6) return 'x';
-        const char ch = kColor[c];
-        return b->m_item->m_ItemType == ItemType::Normal ? ch : char(ch - 'A' + 'a');
-    }
+    // The field as letters (see BoardText.h), one line per row.
+    static char CellChar(const Board* b) { return BoardCellChar(b); }
     std::string Grid() const {
         std::string s;
-        for (int y = 0; y < 9; ++y) {
-            for (int x = 0; x < 9; ++x) s += CellChar(At(x, y));
-            s += '\n';
-        }
+        for (const std::string& row : BoardTextRows(*match)) s += row + '\n';
         return s;
     }
 

@@ -238,6 +238,35 @@ TEST_F(ParticleSystemTest, LocalParticlesFollowTheSystemWorldParticlesStay) {
     }
 }
 
+TEST_F(ParticleSystemTest, OnlyItsOwnScaleScalesAWorldSystemNotTheParentsAbove) {
+    // A system under a UI root (a tiny world scale per UI unit) keeps its world-unit sizes and
+    // speeds; its own local scale still scales them.
+    struct Case {
+        const char* name;
+        float parentScale, ownScale;
+    };
+    const Case cases[] = {{"plain", 1, 1}, {"under a ui root", 0.002f, 1}, {"own scale", 0.002f, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* parent = GameObject::Create("root");
+        parent->transform()->SetLocalScale({c.parentScale, c.parentScale, 1});
+        ParticleSystem* ps = Make();
+        ps->transform()->SetParent(parent->transform(), false);
+        ps->transform()->SetLocalPosition({100, 0, 0});
+        ps->transform()->SetLocalScale({c.ownScale, c.ownScale, 1});
+        ps->simulationSpace = ParticleSpace::World;
+        ps->startSize = 0.05f;
+        ps->startSpeed = 1.0f;
+        ps->bursts = {Burst(0, 1, 1)};
+        ps->Play();
+        ASSERT_EQ(ps->particleCount(), 1);
+        const auto& p = ps->particles()[0];
+        EXPECT_NEAR(p.size, 0.05f * c.ownScale, 1e-6f);
+        EXPECT_NEAR(p.velocity.Length(), 1.0f * c.ownScale, 1e-5f);
+        EXPECT_NEAR(p.position.x, 100 * c.parentScale, 1e-4f);  // placed where the system stands
+    }
+}
+
 TEST_F(ParticleSystemTest, ABoxShapeSpreadsParticlesOverItsWholeRectangle) {
     ParticleSystem* ps = Make();
     ps->SetMaxParticles(400);

@@ -1,0 +1,137 @@
+#include "game/app/StateDump.h"
+
+#include <algorithm>
+
+#include "engine/app/Time.h"
+#include "game/app/ScreenQuery.h"
+#include "game/board/Board.h"
+#include "game/core/GameManager.h"
+#include "game/core/PlayerAssetManager.h"
+#include "game/match/BoardText.h"
+#include "game/match/MatchManager.h"
+#include "game/match/MissionManager.h"
+#include "game/presentation/TutorialManager.h"
+#include "game/ui/WindowManager.h"
+
+namespace crumbfall {
+
+namespace {
+
+const char* StepName(StepType t) {
+    static const char* kNames[kStepTypeCount] = {
+        "Wait",       "Shuffling", "Matching",  "TimeBomb", "IceCream", "ConveyerBelt", "Chameleon",
+        "MagicColor", "BearJump",  "BearSpawn", "Mission",  "Clear",    "Fail"};
+    const int i = int(t);
+    return i >= 0 && i < kStepTypeCount ? kNames[i] : "?";
+}
+
+const char* MatchStateName(MatchState s) {
+    static const char* kNames[] = {"PrepareGame", "Playing",   "Shuffling",
+                                   "BonusTime",   "GameClear", "GameFail"};
+    const int i = int(s);
+    return i >= 0 && i < int(std::size(kNames)) ? kNames[i] : "?";
+}
+
+nlohmann::json RectJson(const engine::Rect& r) {
+    return {{"x", int(r.x + 0.5f)}, {"y", int(r.y + 0.5f)}, {"w", int(r.w + 0.5f)}, {"h", int(r.h + 0.5f)}};
+}
+
+}  // namespace
+
+std::string ScreenName() {
+    if (!GameManager::Instance) return "";
+    switch (GameManager::Instance->GetGameState()) {
+        case GAMESTATE::Main:
+            return "Main";
+        case GAMESTATE::WorldMap:
+            return "WorldMap";
+        case GAMESTATE::ThreeMatch:
+            return "ThreeMatch";
+    }
+    return "";
+}
+
+std::vector<std::string> OpenWindowNames() {
+    std::vector<std::string> out;
+    WindowManager* wm = WindowManager::instance;
+    if (!wm) return out;
+    std::vector<BaseWindow*> open;
+    for (auto& [id, ref] : wm->m_windowList)
+        if (BaseWindow* w = ref.Get(); w && w->gameObject()->activeInHierarchy()) open.push_back(w);
+    std::stable_sort(open.begin(), open.end(),
+                     [](BaseWindow* a, BaseWindow* b) { return a->Depth > b->Depth; });
+    for (BaseWindow* w : open) out.push_back(WindowIdName(w->id));
+    return out;
+}
+
+bool BoardIdle() {
+    MatchManager* mm = MatchManager::Instance;
+    if (!mm || !mm->m_CSD || mm->m_ListBoard.empty()) return false;
+    if (GameManager::Instance && !GameManager::Instance->IsTouch) return false;
+    if (mm->m_MatchState != MatchState::Playing || mm->m_StepType != StepType::Wait || mm->isSwitching ||
+        mm->m_TouchState != TouchState::Switching)
+        return false;
+    for (const Board* b : mm->m_ListBoard)
+        if (b->IsItemBrusting || b->IsPanelBrusting || b->PanelBrustingCount > 0 || b->IsDropAnim)
+            return false;
+    return true;
+}
+
+nlohmann::json DumpGameState() {
+    nlohmann::json j;
+    j["frame"] = engine::Time::frameCount();
+    if (GameManager::Instance) {
+        j["screen"] = ScreenName();
+        j["input_locked"] = !GameManager::Instance->IsTouch;
+    }
+    if (WindowManager::instance) j["windows"] = OpenWindowNames();
+
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const ScreenButton& b : VisibleButtons()) {
+        nlohmann::json o = RectJson(b.rect);
+        o["name"] = b.name;
+        o["text"] = b.texts.empty() ? "" : b.texts.front();
+        o["enabled"] = b.enabled;
+        buttons.push_back(std::move(o));
+    }
+    j["buttons"] = std::move(buttons);
+    nlohmann::json labels = nlohmann::json::array();
+    for (const ScreenLabel& l : VisibleLabels()) {
+        nlohmann::json o = RectJson(l.rect);
+        o["text"] = l.text;
+        labels.push_back(std::move(o));
+    }
+    j["labels"] = std::move(labels);
+
+    MatchManager* mm = MatchManager::Instance;
+    if (mm && mm->m_CSD && GameManager::Instance &&
+        GameManager::Instance->GetGameState() == GAMESTATE::ThreeMatch) {
+        j["stage"] = mm->m_StageIndex;
+        j["moves_left"] = mm->m_CSD->limit_Move;
+        j["score"] = mm->GameScore;
+        j["stars"] = mm->GameScore >= mm->m_CSD->scoreStar1 ? mm->StarsForScore(mm->GameScore) : 0;
+        j["match_state"] = MatchStateName(mm->m_MatchState);
+        j["step"] = StepName(mm->m_StepType);
+        j["board"] = BoardTextRows(*mm);
+        if (MissionManager* ms = MissionManager::Instance) {
+            nlohmann::json goals = nlohmann::json::array();
+            for (const MissionInfo& m : ms->List_MsInfo_PC)
+                goals.push_back({{"type", std::string(EnumName(m.type))},
+                                 {"kind", std::string(EnumName(m.kind))},
+                                 {"left", std::max(0, m.count)}});
+            j["goals"] = std::move(goals);
+        }
+    }
+    if (PlayerAssetManager* pa = PlayerAssetManager::Instance) {
+        j["coins"] = pa->GetCoin();
+        j["stars_wallet"] = pa->GetStar();
+        nlohmann::json boosters = nlohmann::json::array();
+        for (int i = 0; i < PlayerAssetManager::kItemCount; ++i)
+            boosters.push_back(std::max(0, pa->GetItemCount(i)));
+        j["boosters"] = std::move(boosters);
+    }
+    if (TutorialManager::Instance) j["tutorial"] = TutorialManager::Instance->isTutorial;
+    return j;
+}
+
+}  // namespace crumbfall
