@@ -149,17 +149,15 @@ int RunGame(const Options& opts) {
     // So is the play script: an unreadable file is status 2, a bad line status 3.
     std::vector<ScriptLine> script;
     if (!opts.script.empty()) {
-        std::error_code ec;
-        std::ifstream in;
-        if (std::filesystem::is_regular_file(opts.script, ec)) in.open(opts.script, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in.is_open() || in.bad()) {
-            std::fprintf(stderr, "crumbfall: script %s: cannot be read\n", opts.script.c_str());
+        // Regular files only (a FIFO would block), and of a script's size.
+        const engine::FileRead text = engine::ReadRegularFile(opts.script, size_t(4) << 20);
+        if (!text.ok()) {
+            std::fprintf(stderr, "crumbfall: script %s: cannot be read (%s)\n", opts.script.c_str(),
+                         text.error.c_str());
             return 2;
         }
         std::string error;
-        if (!ParsePlayScript(text.str(), script, error)) {
+        if (!ParsePlayScript(text.data, script, error)) {
             std::fprintf(stderr, "crumbfall: script %s: %s\n", opts.script.c_str(), error.c_str());
             return 3;
         }
