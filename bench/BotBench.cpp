@@ -42,12 +42,10 @@ void BM_BotPlaysShippedStages(benchmark::State& state) {
         state.SkipWithError("no resources");
         return;
     }
-    std::vector<Stage> stages;
-    for (int n = 1;; ++n) {
-        std::optional<Stage> s = DataManager::LoadStage(n, 0);
-        if (!s) break;
-        stages.push_back(*s);
-    }
+    // Every shipped stage by number (a range may be missing while its stages are being made).
+    std::vector<std::pair<int, Stage>> stages;
+    for (int n = 1; n <= 300; ++n)
+        if (std::optional<Stage> s = DataManager::LoadStage(n, 0)) stages.emplace_back(n, *s);
     int64_t frames = 0, moves = 0, clears = 0, runs = 0;
     double seconds = 0;
     {
@@ -64,10 +62,10 @@ void BM_BotPlaysShippedStages(benchmark::State& state) {
             for (size_t i = 0; i < stages.size(); ++i) {
                 Random::SeedAll(seed);
                 if (WindowManager::instance) WindowManager::instance->CloseAll();
-                MatchManager::Instance->m_StageIndex = int(i + 1);
-                MatchManager::Instance->StartGame(stages[i]);
+                MatchManager::Instance->m_StageIndex = stages[i].first;
+                MatchManager::Instance->StartGame(stages[i].second);
                 bot->seed = seed;
-                bot->stage = int(i + 1);
+                bot->stage = stages[i].first;
                 bot->Begin();
                 auto t0 = std::chrono::steady_clock::now();
                 while (!bot->done) app->RunFrame();

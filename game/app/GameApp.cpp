@@ -10,16 +10,20 @@
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/res/Resources.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
 #include "game/app/Bot.h"
 #include "game/app/DemoScene.h"
 #include "game/app/PlayScript.h"
 #include "game/app/PlayScene.h"
+#include "game/app/SceneHost.h"
 #include "game/app/UiDemoScene.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/TimeManager.h"
+#include "game/editor/EditorScene.h"
+#include "game/editor/EditorTestRun.h"
 #include "game/match/MatchManager.h"
 #include "game/ui/WindowManager.h"
 
@@ -31,6 +35,8 @@ namespace {
 class AppKeys : public engine::Component {
 public:
     void Update() override {
+        // The editor and its test runs answer the back key themselves.
+        if (engine::Input::Get().backPressed() && (EditorScene::Instance || EditorTestRun::Instance)) return;
         if (engine::Input::Get().backPressed() || engine::Input::Get().quitRequested()) engine::App::Get()->Quit();
     }
 };
@@ -69,6 +75,34 @@ private:
 };
 
 }  // namespace
+
+SceneHost* AddEditorScenes(const engine::AppConfig& cfg, const Options& opts) {
+    auto* host = engine::GameObject::Create("SceneHost")->AddComponent<SceneHost>();
+    EditorSceneOptions editorOpts;
+    editorOpts.resourcesDir = cfg.resourcesDir;
+    editorOpts.dataDir = engine::PlayerPrefs::DataDir();
+    editorOpts.file = opts.editorFile;
+    host->builders["EditorMode"] = [editorOpts]() mutable {
+        BuildEditorScene(editorOpts);
+        editorOpts.file.clear();  // a later visit comes back to the stage the editor had
+    };
+    // A test run from the editor: the game starts straight on the play screen with the stage
+    // handed over, and clearing it does not count as progress.
+    host->builders["Threematch"] = [] {
+        PlaySceneOptions playOpts;
+        playOpts.playFromEditor = true;
+        BuildPlayScene(playOpts);
+        GameManager::Instance->m_Agreement = false;
+        EditorHandOff& h = EditorHandOff::Get();
+        if (h.play) {
+            auto* run = engine::GameObject::Create("EditorTestRun")->AddComponent<EditorTestRun>();
+            run->stage = std::move(*h.play);
+            run->stageNumber = h.playNumber;
+            h.play.reset();
+        }
+    };
+    return host;
+}
 
 std::optional<Stage> LoadStageFile(const std::string& path, std::string& why) {
     // A level is a few dozen kilobytes; anything far beyond is not one (and must not cost the
@@ -136,6 +170,10 @@ int RunGame(const Options& opts) {
         std::fprintf(stderr, "crumbfall: %s\n", bad.c_str());
         return 2;
     }
+    if (opts.editor) {  // the editor is a desktop tool: a landscape window
+        cfg.width = 1280;
+        cfg.height = 800;
+    }
     // A level file is read before anything starts, so that a bad one only costs a message.
     std::optional<Stage> level;
     if (!opts.stageFile.empty()) {
@@ -168,7 +206,9 @@ int RunGame(const Options& opts) {
     Bot* bot = nullptr;
     {
         engine::Scene scene;
-        engine::GameObject::Create("AppKeys")->AddComponent<AppKeys>();
+        engine::GameObject* keys = engine::GameObject::Create("AppKeys");
+        keys->AddComponent<AppKeys>();
+        SceneHost* host = nullptr;
         std::unique_ptr<DemoScene> demo;
         std::unique_ptr<UiDemoScene> uiDemo;
         if (opts.uiDemo) {
@@ -177,11 +217,21 @@ int RunGame(const Options& opts) {
         } else if (opts.demo) {
             engine::Resources::SetRoot(cfg.resourcesDir);
             demo = BuildDemoScene();
+        } else if (opts.editor) {
+            if (!PrepareRuntime(cfg.resourcesDir, cfg.dataDir)) return 1;
+            host = AddEditorScenes(cfg, opts);
+            host->keep.push_back(keys->handle());
+            host->current = "EditorMode";
+            host->builders["EditorMode"]();
         } else {
             if (!PrepareRuntime(cfg.resourcesDir, cfg.dataDir)) return 1;
             PlaySceneOptions playOpts;
             playOpts.playFromEditor = opts.stage > 0 || level;  // the start-up ends on the play screen
             BuildPlayScene(playOpts);
+            // MatchManager::GoToEditor switches to the editor scene.
+            host = AddEditorScenes(cfg, opts);
+            host->keep.push_back(keys->handle());
+            host->current = "Threematch";
             if (!opts.lang.empty()) GameManager::Instance->m_forcedLanguage = opts.lang;
             if (opts.stage > 0 || level) {
                 GameManager::Instance->m_Agreement = false;
@@ -223,6 +273,8 @@ int RunGame(const Options& opts) {
         } else if (opts.headless) {
             if (opts.frames >= 0) {
                 app.RunFrames(opts.frames);
+            } else if (opts.editor) {
+                app.RunFrames(60);
             } else {
                 // Run the start-up through, then a second for the first screen to settle.
                 const int kMaxFrames = 60 * 60;

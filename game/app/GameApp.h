@@ -8,7 +8,15 @@
 #include "game/app/Options.h"
 #include "game/core/Stage.h"
 
+class SceneHost;
+namespace engine {
+struct AppConfig;
+}
+
 namespace crumbfall {
+
+// The scene host of an editor session: the editor scene and its test runs of the game.
+SceneHost* AddEditorScenes(const engine::AppConfig& cfg, const Options& opts);
 
 // Returns the process exit code.
 int RunGame(const Options& opts);

@@ -43,6 +43,7 @@ std::string UsageText() {
            "  --stage N             developer: open straight on stage N's field\n"
            "  --stage-file PATH     play an unpacked level file (assets/stages/A/1.txt form)\n"
            "  --bot                 the bot plays the stage (--stage or --stage-file) and prints a JSON line\n"
+           "  --editor [PATH]       the level editor, on the stage source file PATH (default: stage 1)\n"
            "  --script FILE         play the commands of FILE as a player (taps, swaps, back key,\n"
            "                        waits, screenshots, state dumps); see the README\n"
            "  --help                this text\n";
@@ -85,6 +86,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshot = v;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--editor") {
+            o.editor = true;
+            // The file is optional: the next argument is it unless it is another option.
+            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) o.editorFile = argv[++i];
         } else if (a == "--script") {
             if (!value(v)) return false;
             o.script = v;
@@ -129,6 +134,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.bot && o.stage <= 0 && o.stageFile.empty()) {
         error = "--bot needs --stage N or --stage-file PATH";
+        return false;
+    }
+    if (o.editor && (o.bot || o.stage > 0 || !o.stageFile.empty() || o.demo || o.uiDemo)) {
+        error = "--editor goes with none of --bot, --stage, --stage-file, --demo, --ui-demo";
         return false;
     }
     if (!o.script.empty() && (o.bot || o.frames >= 0)) {

@@ -16,6 +16,7 @@
 #include "game/board/ItemManager.h"
 #include "game/board/PanelManager.h"
 #include "game/match/MatchManager.h"
+#include "game/presentation/EffectManager.h"
 #include "game/match/MissionManager.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
@@ -118,6 +119,7 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     GameObject* field = GameObject::Create("GameField", root->transform());
     field->AddComponent<MatchManager>();
     field->AddComponent<MissionManager>();
+    field->AddComponent<EffectManager>();
     GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
     return root;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/app/Loop.h"
 #include "engine/input/Input.h"
+#include "game/app/PlayScriptEditor.h"
 #include "game/app/ScreenQuery.h"
 #include "game/app/StateDump.h"
 #include "game/board/Board.h"
@@ -94,7 +95,8 @@ std::string CheckArgs(const ScriptLine& l) {
     if (l.verb == "tap-text" || l.verb == "tap-name" || l.verb == "shot" || l.verb == "dump")
         return n == 1 && !a[0].empty() ? ""
                                        : l.verb + " needs " + (l.verb[0] == 't' ? "a text" : "a file name");
-    if (l.verb == "key") return n == 1 && a[0] == "back" ? "" : "key takes 'back'";
+    if (l.verb == "key") return n == 1 && (a[0] == "back" || a[0] == "enter") ? "" : "key takes 'back' or 'enter'";
+    if (IsEditorScriptVerb(l.verb)) return CheckEditorScriptArgs(l);
     if (l.verb == "quit") return n == 0 ? "" : "quit takes nothing";
     return "unknown command '" + l.verb + "'";
 }
@@ -232,8 +234,13 @@ bool PlayScriptRunner::Step(const ScriptLine& l, std::string& why) {
         const engine::Vec2 c = b->centre();
         Tap(c.x, c.y);
     } else if (l.verb == "key") {
-        engine::Input::Get().InjectBack();
+        if (a[0] == "enter")
+            engine::Input::Get().InjectKeyPress(engine::Key::KeypadEnter);
+        else
+            engine::Input::Get().InjectBack();
         Frame();
+    } else if (IsEditorScriptVerb(l.verb)) {
+        return EditorScriptStep(l, why, [this] { Frame(); });
     } else if (l.verb == "shot") {
         if (!app_.SaveScreenshot(a[0])) {
             why = "cannot write the picture '" + a[0] + "'";

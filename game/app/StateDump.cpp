@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/Time.h"
+#include "game/app/PlayScriptEditor.h"
 #include "game/app/ScreenQuery.h"
 #include "game/board/Board.h"
 #include "game/core/GameManager.h"
@@ -85,6 +86,7 @@ nlohmann::json DumpGameState() {
         j["input_locked"] = !GameManager::Instance->IsTouch;
     }
     if (WindowManager::instance) j["windows"] = OpenWindowNames();
+    if (nlohmann::json editor = DumpEditorState(); !editor.is_null()) j["editor"] = std::move(editor);
 
     nlohmann::json buttons = nlohmann::json::array();
     for (const ScreenButton& b : VisibleButtons()) {

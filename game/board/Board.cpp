@@ -514,6 +514,7 @@ void Board::PanelDestroy(Panel* panel) {
 }
 
 void Board::Clear() {
+    BottleCagePanel::NewLevel();
     ListMagicColorBoard.clear();
     ListBottlePanel.clear();
     ListRingPanel.clear();

@@ -1,4 +1,5 @@
 #include "game/board/Item.h"
+#include "game/presentation/EffectManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ void Item::Init(Board* board, ItemType type, ColorType color) {
     if (!m_SpriteRender) m_SpriteRender = gameObject()->GetComponentInChildren<engine::SpriteRenderer>(true);
     m_MatchMgr = MatchManager::Instance;
     m_UIMgr = UI_ThreeMatch::Instance;
-    m_EffectMgr = nullptr;   // the in-play effects are not wired to pieces yet
+    m_EffectMgr = EffectManager::Instance;
     m_AbilityMgr = nullptr;  // nor are the special-piece abilities
     SetVisible(true);
     m_Board = board;

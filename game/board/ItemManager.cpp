@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/text/TextMesh.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
 #include "game/board/items/GoalItems.h"
@@ -143,6 +144,19 @@ GameObject* BuildPiece(ItemType type, Transform* parent) {
     sr->SetMaskable(true);  // hidden outside the field, in holes and in empty spawners
     go->AddComponent<engine::BoxCollider2D>()->size = {0.72f, 0.72f};
 
+    if (type == ItemType::TimeBomb) {
+        // The count, on the picture so that it pulses with it.
+        GameObject* count = GameObject::Create("Count", spriteObj->transform());
+        count->transform()->SetLocalPosition({0, -0.04f, -0.01f});
+        auto* tm = count->AddComponent<engine::TextMesh>();
+        tm->SetSortingLayer(engine::SortingLayer::Board);
+        tm->SetSortingOrder(2);
+        tm->SetMaskable(true);
+        tm->SetFontSize(30);
+        tm->SetBoxSize({60, 36});
+        tm->SetEffect(engine::TextEffect::Outline);
+        tm->SetEffectColor(engine::Color(0.15f, 0.1f, 0.25f, 1));
+    }
     Item* item = AddPieceComponent(go, type);
     item->Match = data->match;
     item->Switch = data->switch_;

@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderMask.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -33,8 +34,6 @@ struct PanelTemplateData {
     bool mask;      // carries a mask quad
 };
 
-// Kinds whose hit is not built yet (cake, jewel tree) keep PanelBrust off, so that no hit is
-// ever offered to a Brust that would not answer.
 constexpr PanelTemplateData kTemplateData[] = {
     {PanelType::Default_Empty, "000000000", 0, 0, false, false, true},
     {PanelType::Default_Full, "111110001", 0, 0, false, false, false},
@@ -43,15 +42,15 @@ constexpr PanelTemplateData kTemplateData[] = {
     {PanelType::Stele, "111110101", 1000, 0, false, false, false},
     {PanelType::Wafer_floor, "111111101", 100, 2, false, false, false},
     {PanelType::Jam, "111110001", 0, 0, false, false, false},
-    {PanelType::JewelTree_A, "000000010", 0, 0, false, true, false},
+    {PanelType::JewelTree_A, "000001010", 0, 0, false, true, false},
     {PanelType::Ring, "000000100", 100, 0, true, false, false},
     {PanelType::MagicColor, "111110001", 0, 0, false, false, false},
     {PanelType::S_Tree, "000001110", 100, 0, false, true, false},
     {PanelType::Cracker, "000001110", 100, 0, true, true, false},
-    {PanelType::Cake_D, "000000110", 100, 0, false, true, false},
-    {PanelType::Cake_C, "000000110", 100, 0, false, true, false},
-    {PanelType::Cake_B, "000000110", 100, 0, false, true, false},
-    {PanelType::Cake_A, "000000110", 100, 0, false, true, false},
+    {PanelType::Cake_D, "000001110", 100, 0, false, true, false},
+    {PanelType::Cake_C, "000001110", 100, 0, false, true, false},
+    {PanelType::Cake_B, "000001110", 100, 0, false, true, false},
+    {PanelType::Cake_A, "000001110", 100, 0, false, true, false},
     {PanelType::ConveyerBelt, "111110001", 0, 0, false, false, false},
     {PanelType::IceCream_Block, "000001110", 100, 0, false, true, false},
     {PanelType::IceCream_Creator, "000000000", 0, 0, false, false, false},
@@ -157,6 +156,108 @@ Panel* AddPanelComponent(GameObject* go, PanelType type) {
     }
 }
 
+engine::SpriteRenderer* AddSprite(GameObject* parent, const char* name, const std::string& sprite, engine::Vec3 at) {
+    GameObject* obj = GameObject::Create(name, parent->transform());
+    obj->transform()->SetLocalPosition(at);
+    auto* sr = obj->AddComponent<engine::SpriteRenderer>();
+    sr->SetSortingLayer(engine::SortingLayer::Board);
+    sr->SetSprite(sprite);
+    return sr;
+}
+
+// A small looping or one-shot sparkle of the board's particle sheet.
+engine::ParticleSystem* AddSparkle(GameObject* parent, const char* name, engine::Color tint, bool looping) {
+    GameObject* obj = GameObject::Create(name, parent->transform());
+    obj->transform()->SetLocalPosition({0, 0, -0.3f});
+    auto* ps = obj->AddComponent<engine::ParticleSystem>();
+    ps->SetSortingLayer(engine::SortingLayer::Board);
+    ps->SetSortingOrder(5);
+    ps->SetSprite("ui_particle_sheet");
+    ps->textureSheet.enabled = true;
+    ps->textureSheet.tilesX = 4;
+    ps->textureSheet.SetRandomFrame(0, 1);
+    ps->SetMaxParticles(16);
+    ps->looping = looping;
+    ps->playOnEnable = looping;
+    ps->duration = looping ? 1.0f : 0.5f;
+    ps->rateOverTime = looping ? 4 : 0;
+    if (!looping) ps->bursts.push_back({0, 6, 8, 1, 0.1f});
+    ps->startLifetime = {0.4f, 0.7f};
+    ps->startSpeed = {0.2f, 0.6f};
+    ps->startSize = {0.08f, 0.16f};
+    ps->SetStartColor(tint);
+    ps->shape.type = engine::ParticleShapeType::Circle;
+    ps->shape.radius = 0.25f;
+    ps->colorOverLifetime =
+        engine::ColorGradient{{0.0f, engine::Color(1, 1, 1, 1)}, {1.0f, engine::Color(1, 1, 1, 0)}};
+    return ps;
+}
+
+// The parts a kind's template carries besides its sprite: the jam's inner corners, the tree's
+// jewels, the creator's handle, the belt's arrow and open-side mask, the sparkles.
+void AddKindParts(PanelType type, GameObject* go) {
+    switch (type) {
+        case PanelType::Jam: {
+            // lefttop, topright, rightbottom, bottomleft: the quarter fillet turned to its corner.
+            static constexpr struct {
+                const char* name;
+                float x, y, rot;
+            } kCorners[] = {{"EdgeLeftTop", -0.36f, 0.36f, 90},
+                            {"EdgeTopRight", 0.36f, 0.36f, 0},
+                            {"EdgeRightBottom", 0.36f, -0.36f, -90},
+                            {"EdgeBottomLeft", -0.36f, -0.36f, 180}};
+            for (const auto& c : kCorners) {
+                engine::SpriteRenderer* sr = AddSprite(go, c.name, "panel_jam_corner", {c.x, c.y, -0.001f});
+                sr->transform()->SetLocalRotationZ(c.rot);
+                sr->gameObject()->SetActive(false);
+            }
+            break;
+        }
+        case PanelType::JewelTree_A: {
+            // One panel stands for the whole tree: it draws the other three quarters too.
+            AddSprite(go, "QuarterB", PanelManager::SpriteName(PanelType::JewelTree_B), {0.72f, 0, 0});
+            AddSprite(go, "QuarterC", PanelManager::SpriteName(PanelType::JewelTree_C), {0, -0.72f, 0});
+            AddSprite(go, "QuarterD", PanelManager::SpriteName(PanelType::JewelTree_D), {0.72f, -0.72f, 0});
+            // The four jewels hang over the four cells of the tree.
+            static constexpr engine::Vec3 kAt[4] = {
+                {0.1f, -0.1f, -0.05f}, {0.62f, -0.1f, -0.05f}, {0.1f, -0.62f, -0.05f}, {0.62f, -0.62f, -0.05f}};
+            for (int k = 0; k < 4; ++k) {
+                const std::string name = "Jewel" + std::to_string(k);
+                AddSprite(go, name.c_str(), "panel_jewel", kAt[k])->gameObject()->SetActive(false);
+            }
+            break;
+        }
+        case PanelType::Creator_Food:
+        case PanelType::Creator_Sprial:
+        case PanelType::Creator_TimeBomb:
+        case PanelType::Creator_Food_Sprial:
+        case PanelType::Creator_Food_TimeBomb:
+        case PanelType::Creator_Sprial_TimeBomb:
+        case PanelType::Creator_Key:
+        case PanelType::Creator_Key_Food:
+        case PanelType::Creator_Key_TimeBomb:
+            AddSprite(go, "Handle", "panel_creator_handle", {0.25f, 0.22f, -0.01f});
+            break;
+        case PanelType::ConveyerBelt: {
+            AddSprite(go, "Arrow", "panel_conveyerbelt_arrow", {0, 0, -0.01f})->gameObject()->SetActive(false);
+            GameObject* mask = GameObject::Create("Mask", go->transform());
+            auto* rm = mask->AddComponent<engine::RenderMask>();
+            rm->min = {0, 0};
+            rm->max = {0.72f, 0.72f};
+            mask->SetActive(false);
+            break;
+        }
+        case PanelType::MagicColor:
+            AddSparkle(go, "Shine", engine::Color(1, 1, 1, 1), false);
+            break;
+        case PanelType::Warp_In:
+        case PanelType::Warp_Out:
+            AddSparkle(go, "Particle", engine::Color(0.75f, 0.6f, 1, 1), false);
+            break;
+        default: break;
+    }
+}
+
 GameObject* BuildPanel(PanelType type, Transform* parent) {
     const PanelTemplateData* data = TemplateDataOf(type);
     if (!data) return nullptr;
@@ -179,6 +280,7 @@ GameObject* BuildPanel(PanelType type, Transform* parent) {
     }
     if (data->collider) go->AddComponent<engine::BoxCollider2D>()->size = {0.72f, 0.72f};
 
+    AddKindParts(type, go);
     Panel* p = AddPanelComponent(go, type);
     bool* flags[] = {&p->ItemExist,  &p->ItemDrop,     &p->ItemMatch,   &p->ItemSwitch,     &p->ItemBrust,
                      &p->PanelBrust, &p->PanelDestroy, &p->ArountBrust, &p->TogetherMission};
@@ -210,8 +312,13 @@ std::vector<std::string> PanelManager::SpriteList(PanelType type) {
     std::vector<std::string> out;
     const PanelTemplateData* data = TemplateDataOf(type);
     if (type == PanelType::Default_Full) return {SpriteName(type, 0), SpriteName(type, 1)};
-    // Straight and turning belt cells share the one belt picture, turned.
-    if (type == PanelType::ConveyerBelt) return {SpriteName(type, 0), SpriteName(type, 0)};
+    // Straight and turning belt cells.
+    if (type == PanelType::ConveyerBelt) return {SpriteName(type, 0), SpriteName(type, 0) + "_turn"};
+    // Jam tiles by its jam neighbours: alone, one side, a corner, straight, three sides, all four.
+    if (type == PanelType::Jam) {
+        for (int n = 0; n < 6; ++n) out.push_back(SpriteName(type, 0) + (n ? "_" + std::to_string(n) : ""));
+        return out;
+    }
     if (!data) return out;
     if (data->coloured)
         for (int c = 1; c <= 6; ++c) out.push_back(SpriteName(type, 0));

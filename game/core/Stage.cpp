@@ -98,7 +98,44 @@ std::string Stage::Validate() const {
             if (!IsDefined(layers[l].paneltype))
                 return "panels[" + std::to_string(c) + "].listinfo[" + std::to_string(l) + "]: no panel type";
     }
+    if (std::string why = ValidateObstacles(); !why.empty()) return why;
     return ValidateLinks();
+}
+
+std::string Stage::ValidateObstacles() const {
+    // The cells of a stele shape from its anchor, as (dx, dy).
+    static const std::vector<std::pair<int, int>> kShapes[] = {
+        {},
+        {{0, 0}, {1, 0}},
+        {{0, 0}, {0, 1}},
+        {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+        {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}},
+        {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}},
+    };
+    for (int c = 0; c < kCells; ++c) {
+        const int x = c % kLines, y = c / kLines;
+        for (const PanelData& d : panels[c].listinfo) {
+            const bool cake = d.paneltype == PanelType::Cake_A || d.paneltype == PanelType::Cake_B ||
+                              d.paneltype == PanelType::Cake_C || d.paneltype == PanelType::Cake_D;
+            // A cake explodes on its eighth hit: two per quarter, which needs each quarter at 3.
+            if (cake && d.defence != 3)
+                return "panels[" + std::to_string(c) + "]: a cake quarter with defence " + std::to_string(d.defence) +
+                       " (every quarter starts at 3)";
+            if (d.paneltype != PanelType::Stele || d.value != c) continue;
+            if (d.defence < 1 || d.defence > 5)
+                return "panels[" + std::to_string(c) + "]: a stele of unknown shape " + std::to_string(d.defence);
+            // A stele is collected when its last cover goes: one without any cover never is.
+            bool covered = false;
+            for (auto [dx, dy] : kShapes[d.defence]) {
+                const int cx = x + dx, cy = y + dy;
+                if (cx >= kLines || cy >= kLines) continue;
+                for (const PanelData& e : panels[cx + kLines * cy].listinfo)
+                    covered = covered || (e.paneltype == PanelType::Stele_Hide && e.defence > 0);
+            }
+            if (!covered) return "panels[" + std::to_string(c) + "]: a stele without any cover can never be found";
+        }
+    }
+    return {};
 }
 
 namespace {

@@ -190,6 +190,8 @@ public:
     std::string PlayProblem() const;
     // The links between cells: stele and jewel-tree parts need their anchor, a belt start its end.
     std::string ValidateLinks() const;
+    // Obstacles that could never play out: cake quarters not at 3, a stele without a cover.
+    std::string ValidateObstacles() const;
 
     bool operator==(const Stage&) const = default;
 

@@ -3,6 +3,7 @@
 #include "engine/tween/Tween.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
+#include "game/presentation/EffectManager.h"
 
 namespace MatchEffects {
 
@@ -14,10 +15,10 @@ void NewLevel() {
 }
 
 void ItemSpecialEffect(engine::Vec3 pos) {
-    (void)pos;
+    if (EffectManager::Instance) EffectManager::Instance->ItemSpecialEffect(pos);
 }
 void ItemChangeEffect(engine::Vec3 pos) {
-    (void)pos;
+    if (EffectManager::Instance) EffectManager::Instance->ItemChangeEffect(pos);
 }
 
 Item* FlyCopy(Board* bd, engine::Vec3 target, float flyTime, float endScale) {

@@ -17,9 +17,11 @@
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
 #include "game/core/ObjectPool.h"
+#include "game/core/SceneSwitch.h"
 #include "game/core/SoundManager.h"
 #include "game/core/StageSaveData.h"
 #include "game/core/TimeManager.h"
+#include "game/editor/EditorTestRun.h"
 #include "game/match/MissionManager.h"
 #include "game/match/steps/FlowSteps.h"
 #include "game/match/steps/MatchingStep.h"
@@ -352,7 +354,8 @@ void MatchManager::ItemSetting(const Stage& stage) {
 }
 void MatchManager::GoToEditor() {
     if (GameManager::Instance) GameManager::Instance->isPlayFromEditor = true;
-    engine::Log::Info("the level editor is not part of this build yet");
+    EditorHandOff::Get().openStage = m_StageIndex;  // the editor opens on the stage in play
+    SceneSwitch::Load("EditorMode");
 }
 
 void MatchManager::GameClear() {

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "game/board/Board.h"
+#include "game/board/Border.h"
 #include "game/board/GravityDisplayer.h"
 #include "game/board/ItemManager.h"
 #include "game/core/GameData.h"
@@ -157,6 +158,7 @@ void MatchManager::BoardSetting() {
 
 void MatchManager::PanelSetting() {
     if (!m_CSD) return;
+    std::vector<Border::Point> outline;
     for (int y = 0; y < MatchDefine::MaxY; ++y)
         for (int x = 0; x < MatchDefine::MaxX; ++x) {
             Board* bd = GetBoard(x, y);
@@ -176,12 +178,22 @@ void MatchManager::PanelSetting() {
                         if (y == 8) bd->MaskPanelX(-kPitch);
                         if (x == 0) bd->MaskPanelY(-kPitch);
                         if (x == 8) bd->MaskPanelY(kPitch);
+                        outline.push_back({x, y});
                         break;
                     default: bd->GenPanel(d.paneltype, d.defence, d.value, d.addData); break;
                 }
             }
         }
     ConveyerBeltAddSetting();
+    if (!m_border && m_gameField) {
+        // The frame sits on the centre of cell (0, 0), its y axis down the rows, between the
+        // floor and the pieces.
+        engine::GameObject* go = engine::GameObject::Create("Border", m_gameField->transform());
+        go->transform()->SetLocalPosition({0, 0, 0.5f});
+        go->transform()->SetLocalScale({1, -1, 1});
+        m_border = go->AddComponent<Border>();
+    }
+    if (m_border) m_border->SetBorderMesh(outline);
     m_ListDropStart.clear();
     for (Board* bd : m_ListBoard)
         if (bd->IsListDrop) m_ListDropStart.push_back(bd);

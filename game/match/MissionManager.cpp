@@ -8,8 +8,10 @@
 #include "game/board/Item.h"
 #include "game/board/Panel.h"
 #include "game/board/PanelManager.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/board/items/GoalItems.h"
 #include "game/core/SoundManager.h"
+#include "game/presentation/EffectManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 
 MissionManager::MissionManager() {
@@ -266,6 +268,10 @@ int MissionManager::GetMissionLeftCnt(MissionType type, MissionKind kind) const 
     return 0;
 }
 
+bool MissionManager::HasMission(MissionKind kind) const {
+    return std::any_of(List_MsInfo_PC.begin(), List_MsInfo_PC.end(), [kind](const MissionInfo& m) { return m.kind == kind; });
+}
+
 bool MissionManager::CheckMissionClear() const {
     return std::all_of(List_MsInfo_PC.begin(), List_MsInfo_PC.end(),
                        [](const MissionInfo& m) { return m.count <= 0; });
@@ -289,11 +295,39 @@ engine::Routine MissionManager::Co_MissionFailAnimation(std::function<void()> on
     Item* bomb = TimeBombOver;
     bool present = bomb && bomb->gameObject()->activeSelf() && bomb->m_Board && bomb->m_Board->m_item == bomb;
     if (IsTimeBombOver && present) {
+        EffectManager* fx = EffectManager::Instance;
+        if (fx) fx->SignEffect(bomb, 0.5f, 1);
         co_await engine::WaitForSeconds(0.3f);
+        if (fx && bomb->m_Board) {
+            fx->SmokeEffect(bomb->m_Board->GetBoardPos());
+            fx->BigBrustEffect(bomb->m_Board->GetBoardPos());
+        }
+        StartRoutine(Co_ShakeBoard(kFailShake));
         SoundManager::Instance()->PlayEffect("timebomb_explode");
+        ++m_failExplosions;
         co_await engine::WaitForSeconds(1.0f);
     }
     if (onComplete) onComplete();
+}
+
+// Six frames of one random offset for every piece's picture, then back to rest on the seventh.
+engine::Routine MissionManager::Co_ShakeBoard(float power) {
+    MatchManager* mm = MatchManager::Instance;
+    if (!mm) co_return;
+    auto place = [mm](float dx, float dy) {
+        for (Board* bd : mm->m_ListBoard)
+            if (bd->m_item && bd->m_item->m_SpriteRender) {
+                engine::Transform* tr = bd->m_item->m_SpriteRender->transform();
+                tr->SetLocalPosition({dx, dy, tr->localPosition().z});
+            }
+    };
+    for (int i = 0; i < 6; ++i) {
+        const float sx = engine::Random::Looks().Range(0, 2) == 0 ? -1.0f : 1.0f;
+        const float sy = engine::Random::Looks().Range(0, 2) == 0 ? -1.0f : 1.0f;
+        place(sx * engine::Random::Looks().Range(0.02f, power), sy * engine::Random::Looks().Range(0.02f, power));
+        co_await engine::WaitForNextFrame();
+    }
+    place(0, 0);
 }
 
 void MissionManager::MoveLimitApply() {

@@ -59,6 +59,8 @@ public:
     void MissionApply_Stele(engine::GameObject* obj, MissionType type, MissionKind kind, int shape);
     void MissionPlusCount(MissionType type, MissionKind kind, int amount);
     int GetMissionLeftCnt(MissionType type, MissionKind kind) const;
+    // The goals in play include one of this kind.
+    bool HasMission(MissionKind kind) const;
     bool CheckMissionClear() const;
     bool CheckMissionFail();
     void MissionFailAnimation(std::function<void()> onComplete);
@@ -80,10 +82,15 @@ public:
     // Whether a report of this type counts on the stage in play.
     bool IsTypeOn(MissionType type) const;
 
+    // How hard the board shakes when a time bomb goes off, and how many went off (tests).
+    static constexpr float kFailShake = 0.3f;
+    int m_failExplosions = 0;
+
 protected:
     void Start() override;
 
 private:
+    engine::Routine Co_ShakeBoard(float power);
     engine::Routine Co_MissionFailAnimation(std::function<void()> onComplete);
     engine::Routine Co_MoveAdd(int n, std::function<void()> onEnd);
     void CountArrived(int index);

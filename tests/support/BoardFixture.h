@@ -37,6 +37,7 @@
 #include "game/match/BoardText.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/EffectManager.h"
 #include "support/EngineFixture.h"
 
 namespace testsupport {
@@ -139,6 +140,7 @@ protected:
         missions = factories->AddComponent<MissionManager>();
         GameObject* field = GameObject::Create("GameField", root->transform());
         match = field->AddComponent<MatchManager>();
+        effects = field->AddComponent<EffectManager>();
         driver = GameObject::Create("GravityDriver", root->transform())->AddComponent<GravityDriver>();
         driver->run = false;
         Frames(1);
@@ -252,6 +254,7 @@ protected:
     PanelManager* panels = nullptr;
     MissionManager* missions = nullptr;
     MatchManager* match = nullptr;
+    EffectManager* effects = nullptr;
     GravityDriver* driver = nullptr;
 };
 

@@ -184,13 +184,16 @@ protected:
 
     // No pooled piece is listed twice by its pool.
     void CheckPools() const {
+        int pools = 0;
         for (ItemType t : ItemManager::PieceTypes()) {
             std::string name = ItemManager::TemplateName(t);
             if (!pool->HasPool(name)) continue;
+            ++pools;
             std::vector<engine::GameObject*> all = pool->Instances(name);
             std::sort(all.begin(), all.end());
             EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end()) << "pool " << name;
         }
+        EXPECT_GT(pools, 0) << "no piece pool to check";
     }
 
     int Count(ItemType type) const {

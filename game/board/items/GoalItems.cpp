@@ -2,11 +2,16 @@
 
 #include <string>
 
+#include "engine/render/SpriteRenderer.h"
+#include "engine/text/TextMesh.h"
+#include "game/board/ItemManager.h"
+
 #include "game/board/Board.h"
 #include "game/board/panels/LayeredPanels.h"
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/EffectManager.h"
 
 namespace {
 
@@ -20,6 +25,14 @@ engine::Routine Co_SimpleBrust(const char* clip, bool sound, Item::Action Comple
     if (sound && clip) Play(clip);
     if (Complete) Complete();
     co_await engine::WaitForNextFrame();
+}
+
+EffectManager* Fx() {
+    return EffectManager::Instance;
+}
+
+engine::Vec3 Where(const Item* it) {
+    return it->m_Board ? it->m_Board->GetBoardPos() : it->transform()->position();
 }
 
 // Reports the piece to the goals once.
@@ -37,6 +50,7 @@ void TimeBombItem::MissionApply() { Report(this, MissionType::OrderS, MissionKin
 void JellyBearItem::MissionApply() { Report(this, MissionType::Bear, MissionKind::Bear); }
 
 void FoodItem::MissionApply() {
+    if (!m_MissionApplied && Fx()) Fx()->BonusItemChangeEffect(transform()->position());
     int k = int(m_ItemType) - int(ItemType::Misson_Food1);
     if (k < 0 || k > 5) {
         m_MissionApplied = true;  // another kind reports nothing
@@ -46,14 +60,32 @@ void FoodItem::MissionApply() {
 }
 
 void DonutItem::Brust(Action Complete) {
+    if (Fx()) Fx()->DonutEffect(Where(this));
     StartRoutine(Co_SimpleBrust("defense_destroy", true, std::move(Complete)));
 }
 
 void SpiralItem::Brust(Action Complete) {
+    if (Fx()) Fx()->SpiralEffect(Where(this));
     StartRoutine(Co_SimpleBrust("spiral_destroy", true, std::move(Complete)));
 }
 
+void TimeBombItem::Awake() {
+    Item::Awake();
+    m_Text = gameObject()->GetComponentInChildren<engine::TextMesh>(true);
+}
+
+void TimeBombItem::SetColor(ColorType color) {
+    Item::SetColor(color);
+    if (!m_Text) return;
+    const int c = int(color);
+    const bool coloured = c >= int(ColorType::RED) && c <= int(ColorType::ORANGE);
+    m_Text->SetTextColor(m_TextColor && coloured && ItemManager::Instance ? ItemManager::Instance->GetColor(color)
+                                                                          : engine::Color::White());
+}
+
 void TimeBombItem::Init(Board* board, ItemType type, ColorType color) {
+    if (!m_Text) Awake();
+    if (m_Text && !m_Text->font()) m_Text->SetFont(engine::FontLibrary::Get().Family("Fredoka One"));
     Item::Init(board, type, color);
     m_Firstset = true;
     const MatchManager* mm = m_MatchMgr;
@@ -65,21 +97,84 @@ void TimeBombItem::Copy(Item* item) {
     if (auto* other = dynamic_cast<TimeBombItem*>(item)) Set_TimeBombCnt(other->m_Value);
 }
 
+void TimeBombItem::OnEnable() {
+    CountedItem::OnEnable();
+    if (!m_subscription) m_subscription = MatchManager::SwitchingApply.Add([this] { SwitchingApply(); });
+}
+
+void TimeBombItem::OnDisable() {
+    if (m_subscription) MatchManager::SwitchingApply.Remove(m_subscription);
+    m_subscription = 0;
+    KillPulse();
+    SetContinuousPulse(false);
+    CountedItem::OnDisable();
+}
+
+void TimeBombItem::KillPulse() {
+    if (m_Seq.IsValid()) m_Seq.Kill();
+    m_Seq = {};
+    if (m_SpriteRender) m_SpriteRender->transform()->SetLocalScale({1, 1, 1});
+}
+
+void TimeBombItem::SetContinuousPulse(bool on) {
+    if (m_pulsing == on) return;
+    m_pulsing = on;
+    if (m_TweenScale.IsValid()) m_TweenScale.Kill();
+    m_TweenScale = {};
+    if (!m_SpriteRender) return;
+    engine::Transform* tr = m_SpriteRender->transform();
+    tr->SetLocalScale({1, 1, 1});
+    if (on)
+        m_TweenScale = engine::Tweens::Scale(tr, 1.2f, 0.4f).SetEase(engine::Ease::InOutSine).SetLoops(-1,
+                                                                                                  engine::LoopType::Yoyo);
+}
+
+// One pulse: up to 1.5 and back, 0.3 s each way; `continuous` switches the endless pulse on after.
+void TimeBombItem::Pulse(bool continuous) {
+    KillPulse();
+    ++m_ticks;
+    Play("timebomb_ticking");
+    if (!m_SpriteRender) {
+        if (continuous) SetContinuousPulse(true);
+        return;
+    }
+    engine::Transform* tr = m_SpriteRender->transform();
+    m_Seq = engine::Tweens::NewSequence();
+    m_Seq.Append(engine::Tweens::Scale(tr, 1.5f, 0.3f));
+    m_Seq.Append(engine::Tweens::Scale(tr, 1.0f, 0.3f));
+    if (continuous) m_Seq.OnComplete([this] { SetContinuousPulse(true); });
+}
+
 void TimeBombItem::Set_TimeBombCnt(int v) {
     m_Value = v;
+    if (m_Text) m_Text->SetText(std::to_string(v));
+    if (v > kUrgent) {
+        if ((v == 4 || v == 5) && !m_Firstset) Pulse(false);
+        SetContinuousPulse(false);
+    } else if (!m_pulsing) {
+        if (m_Firstset)
+            SetContinuousPulse(true);
+        else
+            Pulse(true);
+    }
     m_Firstset = false;
 }
 
 void TimeBombItem::Brust(Action Complete) {
+    KillPulse();
     transform()->SetLocalScale({1, 1, 1});
+    if (Fx()) Fx()->TimeBombEffect(Where(this), int(m_Color) - 1);
     StartRoutine(Co_SimpleBrust("timebomb_destroy", true, std::move(Complete)));
 }
 
 void ChameleonItem::Brust(Action Complete) {
+    if (m_BrustEffect && Fx())
+        if (ItemEffect* e = Fx()->GetDefaultEffect()) e->Play(Where(this), ItemEffectType::Ring | ItemEffectType::Powder, m_Color);
     StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
 }
 
 void MysteryItem::Brust(Action Complete) {
+    if (m_BrustEffect && Fx()) Fx()->BonusItemChangeEffect(Where(this));
     StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
 }
 
@@ -93,13 +188,31 @@ void KeyItem::Brust(Action Complete) {
     auto cages = Board::ListBottlePanel;
     for (auto it = cages.rbegin(); it != cages.rend(); ++it)
         if (*it) (*it)->BottleBrust(this);
+    if (cages.empty() && m_BrustEffect && Fx())
+        if (ItemEffect* e = Fx()->GetDefaultEffect()) e->Play(Where(this), ItemEffectType::Flash, m_Color);
     StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
 }
 
 void JellyBearItem::Brust(Action Complete) {
+    if (Fx()) Fx()->JellyBearEffect(Where(this), int(m_Color) - 1);
     StartRoutine(Co_SimpleBrust("bear_destroy", true, std::move(Complete)));
 }
 
 void FoodItem::Brust(Action Complete) {
+    if (Complete) Complete();
+}
+
+void FoodItem::Take(Action Complete) {
+    StartRoutine(Co_Take(std::move(Complete)));
+}
+
+engine::Routine FoodItem::Co_Take(Action Complete) {
+    if (m_SpriteRender) {
+        engine::Transform* tr = m_SpriteRender->transform();
+        engine::Vec3 p = tr->localPosition();
+        tr->SetLocalPosition({p.x, p.y, -2});
+    }
+    co_await engine::WaitForSeconds(kTakeTime);
+    Play("food_down");
     if (Complete) Complete();
 }

@@ -3,6 +3,11 @@
 // deactivation), which the spawn rules, the obstacle steps and the goals read.
 #pragma once
 
+#include "engine/tween/Tween.h"
+
+namespace engine {
+class TextMesh;
+}
 #include "game/board/Item.h"
 
 // Counts the active pieces of class T.
@@ -41,17 +46,36 @@ public:
     void Brust(Action Complete) override;
 };
 
+// Counts down one per move (through MatchManager::SwitchingApply); at 0 the stage is lost. From
+// 5 down it ticks once per move, from 3 down it pulses without pause.
 class TimeBombItem : public CountedItem<TimeBombItem> {
 public:
+    static constexpr int kUrgent = 3;
     void MissionApply() override;
     int m_Value = 0;
     bool m_Firstset = true;
     bool m_TextColor = true;
+    bool m_pulsing = false;     // the continuous pulse is on
+    engine::Sequence m_Seq;     // the running one-off pulse
+    engine::Tween m_TweenScale; // the continuous pulse
+    engine::TextMesh* m_Text = nullptr;  // shows the count
+    void Awake() override;
     void Init(Board* board, ItemType type, ColorType color) override;
     void Copy(Item* item) override;
     void Brust(Action Complete) override;
+    void SetColor(ColorType color) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void SwitchingApply() { Set_TimeBombCnt(m_Value - 1); }
     int m_TimeBombCnt() const { return m_Value; }
     void Set_TimeBombCnt(int v);
+    int m_ticks = 0;  // ticks played so far (tests)
+
+private:
+    void Pulse(bool continuous);
+    void KillPulse();
+    void SetContinuousPulse(bool on);
+    uint64_t m_subscription = 0;
 };
 
 class ChameleonItem : public CountedItem<ChameleonItem> {
@@ -77,8 +101,14 @@ public:
     void Brust(Action Complete) override;
 };
 
+// Food is collected at a food exit (Take); a burst by an effect leaves it alone.
 class FoodItem : public CountedItem<FoodItem> {
 public:
+    static constexpr float kTakeTime = 0.5f;
     void MissionApply() override;
     void Brust(Action Complete) override;
+    void Take(Action Complete) override;
+
+private:
+    engine::Routine Co_Take(Action Complete);
 };

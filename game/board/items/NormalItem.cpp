@@ -1,7 +1,9 @@
 #include "game/board/items/NormalItem.h"
 
 #include "engine/core/Math.h"
+#include "game/board/Board.h"
 #include "game/core/SoundManager.h"
+#include "game/presentation/EffectManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
 
@@ -30,9 +32,11 @@ engine::Routine NormalItem::Co_Brust(Action Complete) {
     co_await engine::WaitForNextFrame();
 }
 
-// The piece effect of the piece's colour at its cell; drawn by the in-play effects once they
-// exist (nothing to show headless).
-void NormalItem::PieceEffect() {}
+// The piece effect of the piece's colour at its cell.
+void NormalItem::PieceEffect() {
+    EffectManager* fx = m_EffectMgr ? m_EffectMgr : EffectManager::Instance;
+    if (fx && m_Board) fx->PieceEffect(m_Board->GetBoardPos(), m_Color);
+}
 
 void NormalItem::RainbowBurstEffect() {
     PieceEffect();

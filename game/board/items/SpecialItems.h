@@ -51,6 +51,8 @@ public:
 
 class BonusCrossItem : public Item {
 public:
+    // The n-th bonus piece scored in a bonus time scores n times its template's score.
+    int GetDestoryScore(bool combo) override;
     // Until the effects arrive the piece bursts on its own (game/match/SpecialBurst.cpp).
     void Brust(Action Complete) override;
     bool m_SpriteRotate = true;
@@ -58,6 +60,8 @@ public:
 
 class BonusBombItem : public Item {
 public:
+    // The n-th bonus piece scored in a bonus time scores n times its template's score.
+    int GetDestoryScore(bool combo) override;
     // Until the effects arrive the piece bursts on its own (game/match/SpecialBurst.cpp).
     void Brust(Action Complete) override;
     bool m_SpriteRotate = true;

@@ -1,8 +1,10 @@
 #include "game/board/panels/PassivePanels.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/app/Time.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/board/Board.h"
@@ -165,8 +167,14 @@ void CreatorPanel::Brust(Board*, BrustComplete Complete) {
 
 void CreatorPanel::AddAction() {
     if (!sr_handle) return;
+    // One full turn from wherever the handle stands (an absolute end angle would turn only the
+    // first time); whole turns are dropped afterwards so the angle never grows.
     engine::Transform* h = sr_handle->transform();
-    engine::Tweens::RotateZ(h, rotation.z, 0.5f).SetEase(engine::Ease::OutQuart);
+    engine::Tweens::Kill(h);
+    engine::Tweens::RotateZ(h, rotation.z, 0.5f).SetRelative().SetEase(engine::Ease::OutQuart).OnComplete([h] {
+        h->SetLocalRotationZ(std::fmod(h->localRotationZ(), 360.0f));
+    });
+    ++m_turns;
 }
 
 // ---- food exit, bear start --------------------------------------------------------------------------
@@ -237,11 +245,22 @@ void MagicColorPanel::Brust(Board*, BrustComplete Complete) {
 
 void MagicColorPanel::PlayEffect() {
     ++m_effectPlays;
+    if (!Shine) return;
+    if (auto* ps = Shine->GetComponent<engine::ParticleSystem>()) {
+        if (ps->isPlaying()) ps->Stop(true);
+        ps->Play();
+    }
+}
+
+void MagicColorPanel::Awake() {
+    Panel::Awake();
+    if (engine::Transform* t = transform()->Find("Shine")) Shine = t->gameObject();
 }
 
 void WarpInPanel::Awake() {
     Panel::Awake();
     m_mask = gameObject()->GetComponentInChildren<UIMask>(true);
+    if (engine::Transform* t = transform()->Find("Particle")) Particle = t->gameObject();
 }
 
 void WarpInPanel::Init(Board* board, PanelType type, int def, int val, const std::string& addInfo) {
@@ -259,11 +278,14 @@ void WarpInPanel::Brust(Board*, BrustComplete Complete) {
 
 void WarpInPanel::PlayEffect() {
     ++m_effectPlays;
+    if (auto* ps = Particle ? Particle->GetComponent<engine::ParticleSystem>() : nullptr; ps && !ps->isPlaying())
+        ps->Play();
 }
 
 void WarpOutPanel::Awake() {
     Panel::Awake();
     m_mask = gameObject()->GetComponentInChildren<UIMask>(true);
+    if (engine::Transform* t = transform()->Find("Particle")) Particle = t->gameObject();
 }
 
 void WarpOutPanel::Init(Board* board, PanelType type, int def, int val, const std::string& addInfo) {
@@ -281,4 +303,6 @@ void WarpOutPanel::Brust(Board*, BrustComplete Complete) {
 
 void WarpOutPanel::PlayEffect() {
     ++m_effectPlays;
+    if (auto* ps = Particle ? Particle->GetComponent<engine::ParticleSystem>() : nullptr; ps && !ps->isPlaying())
+        ps->Play();
 }

@@ -80,6 +80,7 @@ public:
     UIMask* ui_mask = nullptr;
     engine::SpriteRenderer* sr_handle = nullptr;
     engine::Vec3 rotation{0, 0, -360};
+    int m_turns = 0;  // handle turns started (tests)
 
     void Awake() override;
     void Init(Board* board, PanelType type, int def, int val, const std::string& addInfo) override;
@@ -121,6 +122,7 @@ class MagicColorPanel : public Panel {
 public:
     engine::GameObject* Shine = nullptr;  // particle decoration (optional)
     int m_effectPlays = 0;                // shine plays so far (tests)
+    void Awake() override;
     void Init(Board* board, PanelType type, int def, int val, const std::string& addInfo) override;
     void Brust(Board* arroundRoot, BrustComplete Complete) override;
     void PlayEffect() override;

@@ -14,8 +14,7 @@ BaseStep::BaseStep() : MatchMgr(MatchManager::Instance), MissionMgr(MissionManag
 
 bool BaseStep::SpecialItmeStep_Before() {
     if (isItemStep) return false;
-    int left = MissionMgr ? MissionMgr->GetMissionLeftCnt(MissionType::Bear, MissionKind::Bear) : 0;
-    if (left <= 0 && JellyBearItem::m_Count > 0) BearJumpStep::ReplaceBear();
+    if (BearJumpStep::BearGoalMet() && JellyBearItem::m_Count > 0) BearJumpStep::ReplaceBear();
     MatchMgr->SetStep(StepType::Mission);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
@@ -17,6 +18,7 @@
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/EffectManager.h"
 
 using engine::Tweens::Scale;
 
@@ -66,8 +68,10 @@ void IceCreamStep::Step_Play() {
     if (blocks) ++IceCream_Interval;
     if (creators) ++IceCreamCreator_Interval;
     const Stage& st = *MatchMgr->m_CSD;
-    if (IceCream_Interval >= st.IceCream_Interval ||
-        IceCreamCreator_Interval >= st.IceCreamCreator_Interval) {
+    // An interval of 0 (or less) means that kind never spreads.
+    const bool blockDue = st.IceCream_Interval > 0 && IceCream_Interval >= st.IceCream_Interval;
+    const bool creatorDue = st.IceCreamCreator_Interval > 0 && IceCreamCreator_Interval >= st.IceCreamCreator_Interval;
+    if (blockDue || creatorDue) {
         IceCream_Interval = 0;
         IceCreamCreator_Interval = 0;
         struct Pair {
@@ -117,16 +121,19 @@ void ConveyerBeltStep::Step_Play() {
         MatchMgr->SetStep(StepType::Chameleon);
         return;
     }
-    // Belts carry their pieces once they can move; until then the step waits for no move.
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        engine::Log::Info("conveyor belts do not move yet");
+    // Every cell hands its piece over before any cell takes one.
+    const std::vector<ConveyerBeltPanel*> belts = Board::ListConveyerBeltPanel;
+    for (ConveyerBeltPanel* belt : belts) belt->ConveyerBeltInItSetting();
+    for (ConveyerBeltPanel* belt : belts) {
+        ++m_MoveCnt;
+        belt->ConveyerBeltMove([this] { --m_MoveCnt; });
     }
 }
 
 void ConveyerBeltStep::Step_Process() {
-    if (m_MoveCnt <= 0) MatchMgr->SetStep(StepType::Chameleon);
+    if (m_MoveCnt > 0) return;
+    for (ConveyerBeltPanel* belt : Board::ListConveyerBeltPanel) belt->SetArrow(false);
+    MatchMgr->SetStep(StepType::Chameleon);
 }
 
 // ---- Chameleon -------------------------------------------------------------------------------
@@ -137,12 +144,19 @@ void ChameleonStep::Step_Play() {
         return;
     }
     PlaySfx("chameleon_changed");
+    // The two colours as ARGB words: white see-through and white.
+    auto argb = [](uint32_t v) {
+        return engine::Color(((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f,
+                             ((v >> 24) & 255) / 255.f);
+    };
+    const engine::Color hidden = argb(m_Change_Color);
+    const engine::Color shown = argb(m_Origin_Color);
     for (Board* bd : MatchMgr->m_ListBoard) {
         auto* cham = dynamic_cast<ChameleonItem*>(bd->m_item);
         if (!cham) continue;
         board = bd;
         ++AnimCnt;
-        // The old look stays on a copy that fades while the chameleon takes its new colour.
+        // The old look stays on a copy that fades out while the new colour fades in.
         Item* copy = bd->CreateItem(cham->m_ItemType, cham->m_Color);
         if (copy) {
             copy->transform()->SetPosition(cham->transform()->position());
@@ -151,16 +165,35 @@ void ChameleonStep::Step_Play() {
         }
         cham->SetColorRandomOther();
         cham->SetSprite(int(cham->m_Color) + 5);
+        engine::SpriteRenderer* sr = cham->m_SpriteRender;
+        if (sr) sr->SetColor(hidden);
         engine::Sequence seq = engine::Tweens::NewSequence();
-        if (copy) {
-            engine::Transform* tr = copy->transform();
-            seq.Insert(0.0f, Scale(tr, 1.3f, 0.3f));
-            seq.Insert(0.3f, Scale(tr, 1.0f, 0.3f));
+        if (sr)
+            seq.Insert(0.0f, engine::Tweens::ColorTo([sr] { return sr->color(); },
+                                                     [sr](engine::Color c) { sr->SetColor(c); }, shown, 0.6f,
+                                                     cham->gameObject()->handle()));
+        if (copy && copy->m_SpriteRender) {
+            engine::SpriteRenderer* csr = copy->m_SpriteRender;
+            engine::Transform* pic = csr->transform();
+            seq.Insert(0.0f, engine::Tweens::ColorTo([csr] { return csr->color(); },
+                                                     [csr](engine::Color c) { csr->SetColor(c); }, hidden, 0.6f,
+                                                     copy->gameObject()->handle()));
+            seq.Insert(0.0f, Scale(pic, 1.3f, 0.3f));
+            seq.Insert(0.3f, Scale(pic, 1.0f, 0.3f));
         }
-        seq.AppendInterval(copy ? 0.0f : 0.6f);
-        seq.OnComplete([this, cham, copy, bd] {
-            if (copy) copy->Destroy();
-            if (cham->m_Board == bd) cham->SetSprite(int(cham->m_Color) - 1);
+        seq.AppendInterval(0.0f);
+        seq.OnComplete([this, cham, copy, bd, shown] {
+            if (copy) {
+                if (copy->m_SpriteRender) {
+                    copy->m_SpriteRender->SetColor(shown);
+                    copy->m_SpriteRender->transform()->SetLocalScale({1, 1, 1});
+                }
+                copy->Destroy();
+            }
+            if (cham->m_Board == bd) {
+                if (cham->m_SpriteRender) cham->m_SpriteRender->SetColor(shown);
+                cham->SetSprite(int(cham->m_Color) - 1);
+            }
             bd->IsMatchingCheck = true;
             --AnimCnt;
         });
@@ -225,16 +258,22 @@ void BearJumpStep::ReplaceBear() {
         auto* bear = dynamic_cast<JellyBearItem*>(bd->m_item);
         if (!bear) continue;
         bd->GenItem(ItemType::Normal, bear->m_Color, false, false);
+        if (EffectManager::Instance) EffectManager::Instance->ItemChangeEffect(bd->GetBoardPos());
         PlaySfx("bear_goal");
     }
+}
+
+bool BearJumpStep::BearGoalMet() {
+    MatchManager* mm = MatchManager::Instance;
+    MissionManager* ms = MissionManager::Instance;
+    if (!mm || !ms || !mm->m_CSD || !mm->m_CSD->isBearMission || !ms->HasMission(MissionKind::Bear)) return false;
+    return ms->GetMissionLeftCnt(MissionType::Bear, MissionKind::Bear) <= 0;
 }
 
 void BearJumpStep::Step_Play() {
     Bears.clear();
     JumpCnt = 0;
-    const Stage& st = *MatchMgr->m_CSD;
-    if (st.isBearMission && MissionMgr->GetMissionLeftCnt(MissionType::Bear, MissionKind::Bear) <= 0 &&
-        JellyBearItem::m_Count > 0) {
+    if (BearGoalMet() && JellyBearItem::m_Count > 0) {
         ReplaceBear();
         return;
     }

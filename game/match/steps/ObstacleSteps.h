@@ -65,6 +65,8 @@ public:
     void Step_Process() override;
     // Every jelly bear on the board becomes a plain piece of its colour.
     static void ReplaceBear();
+    // The stage has a bear goal and it is met (a stage without one never replaces its bears).
+    static bool BearGoalMet();
 };
 
 class BearSpawnStep : public BaseStep {

@@ -80,6 +80,7 @@ TEST_F(ParticleSystemTest, SheetFramesFixedOrRandomPerParticle) {
             ps->textureSheet.SetRandomFrame(c.lower, c.upper);
         ps->bursts = {Burst(0, 300, 300)};
         ps->Play();
+        ASSERT_EQ(ps->particleCount(), 300) << c.what;
         std::set<int> seen;
         for (const auto& p : ps->particles()) seen.insert(p.frame);
         EXPECT_EQ(seen, c.frames) << c.what;
@@ -187,8 +188,10 @@ TEST_F(ParticleSystemTest, TintChangesRgbAndKeepsTheSystemsAlpha) {
     EXPECT_EQ(ps->startColor(), Color(1, 0, 0, 0.4f));
     ps->bursts = {Burst(0, 3, 3)};
     ps->Play();
+    ASSERT_EQ(ps->particleCount(), 3);
     for (const auto& p : ps->particles()) EXPECT_EQ(p.color, Color(1, 0, 0, 0.4f));
     ps->SetStartColor(Color(0, 1, 0, 1));
+    ASSERT_EQ(ps->particleCount(), 3);
     for (const auto& p : ps->particles())
         EXPECT_EQ(p.color, Color(1, 0, 0, 0.4f)) << "live particles keep theirs";
 }

@@ -237,5 +237,10 @@ TEST(PackBuilt, BuiltResourcesOpenWithTheConfiguredPassword) {
         auto r = Zip::ReadFirstEntryFile(e.path(), pw);
         EXPECT_TRUE(r) << e.path() << ": " << r.message;
     }
-    SUCCEED() << zips << " packed resources";
+    // Every shipped stage and the six tables are packed; a walk that finds none proves nothing.
+    int stages = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(CRUMBFALL_SOURCE_DIR) / "assets/stages/A"))
+        stages += e.path().extension() == ".txt";
+    ASSERT_GT(stages, 0);
+    EXPECT_GE(zips, stages + 6);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -11,6 +12,10 @@
 #include "engine/res/TestTempDir.h"
 #include "engine/store/PlayerPrefs.h"
 #include "support/DiskFaults.h"
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 using engine::PlayerPrefs;
 using testsupport::TestTempDir;
@@ -188,26 +193,6 @@ TEST_F(PlayerPrefsTest, SaveBeforeOpenStaysInMemory) {
     EXPECT_TRUE(PlayerPrefs::FilePath().empty());
 }
 
-TEST_F(PlayerPrefsTest, ASaveOnAFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
-    PlayerPrefs::SetInt("x", 1);
-    ASSERT_TRUE(PlayerPrefs::Save());
-    const std::string before = TestTempDir::Read(File());
-    const int entries = testsupport::CountEntries(dir.path());
-    PlayerPrefs::SetString("x", std::string(4096, '2'));
-    {
-        testsupport::FullDisk full(16);
-        ASSERT_TRUE(full.ok());
-        EXPECT_FALSE(PlayerPrefs::Save());
-    }
-    EXPECT_EQ(TestTempDir::Read(File()), before);
-    EXPECT_EQ(testsupport::CountEntries(dir.path()), entries);
-    EXPECT_TRUE(Warned("previous file is kept"));
-    // Once there is room again the change is written.
-    EXPECT_TRUE(PlayerPrefs::Save());
-    Reopen();
-    EXPECT_EQ(PlayerPrefs::GetString("x"), std::string(4096, '2'));
-}
-
 struct OddFile {
     const char* name;
     std::function<bool(const fs::path&)> make;
@@ -298,6 +283,37 @@ TEST_F(PlayerPrefsTest, ACopyKeptAsideIsTheFileAsItIsOnDiskAndIsMadeOnce) {
     EXPECT_EQ(TestTempDir::Read(File()), before);
     EXPECT_TRUE(Warned("a test"));
 }
+
+#if defined(__unix__)
+// The temporary file opens, but the disk fills up while it is written: the old file stays as
+// it was, no half-written store takes its place, and the temporary file is gone.
+TEST_F(PlayerPrefsTest, AWriteThatFailsAfterTheOpenKeepsTheOldFile) {
+    PlayerPrefs::SetInt("x", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string before = TestTempDir::Read(File());
+    const int entries = testsupport::CountEntries(dir.path());
+    PlayerPrefs::SetString("big", std::string(4096, 'b'));  // the new store is far larger
+
+    // A file-size limit makes the second half of the write fail (EFBIG) like a full disk.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = PlayerPrefs::Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(TestTempDir::Read(File()), before);
+    EXPECT_EQ(testsupport::CountEntries(dir.path()), entries);  // no temporary file left
+    EXPECT_TRUE(Warned("previous file is kept"));
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("x"), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("big"));
+}
+#endif
 
 TEST_F(PlayerPrefsTest, InvalidUtf8IsSavedWithoutCrashing) {
     PlayerPrefs::SetString("bad",

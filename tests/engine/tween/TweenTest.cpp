@@ -36,40 +36,46 @@ protected:
 
 // --- eases -------------------------------------------------------------------------------
 
+// Every ease is sampled at both ends of its curve and through each half, so the second half of
+// an in-out ease and every segment of a bounce (the last one lies beyond t = 2.5 / 2.75) are seen.
+constexpr int kSampleFrames[] = {2, 15, 30, 45, 59};  // of a 60-frame (1 s) tween
+
 struct EaseCase {
     Ease ease;
     const char* name;
-    float quarter;  // value at t = 0.25
-    float mid;      // value at t = 0.5
+    float at[std::size(kSampleFrames)];  // the value at each sample frame
 };
 
-// Expected values worked out by hand from the curve definitions.
+// Expected values worked out from the textbook curve definitions, independently of Ease.cpp.
+// clang-format off
 const EaseCase kEases[] = {
-    {Ease::Linear, "Linear", 0.25f, 0.5f},
-    {Ease::InQuad, "InQuad", 0.0625f, 0.25f},
-    {Ease::OutQuad, "OutQuad", 0.4375f, 0.75f},
-    {Ease::InOutQuad, "InOutQuad", 0.125f, 0.5f},
-    {Ease::InCubic, "InCubic", 0.015625f, 0.125f},
-    {Ease::OutCubic, "OutCubic", 0.578125f, 0.875f},
-    {Ease::InOutCubic, "InOutCubic", 0.0625f, 0.5f},
-    {Ease::InQuart, "InQuart", 0.00390625f, 0.0625f},
-    {Ease::OutQuart, "OutQuart", 0.68359375f, 0.9375f},
-    {Ease::InOutQuart, "InOutQuart", 0.03125f, 0.5f},
-    {Ease::InSine, "InSine", 0.07612047f, 0.29289322f},
-    {Ease::OutSine, "OutSine", 0.38268343f, 0.70710678f},
-    {Ease::InOutSine, "InOutSine", 0.14644661f, 0.5f},
-    {Ease::InCirc, "InCirc", 0.03175416f, 0.13397460f},
-    {Ease::OutCirc, "OutCirc", 0.66143783f, 0.86602540f},
-    {Ease::InOutCirc, "InOutCirc", 0.0669873f, 0.5f},
-    {Ease::InBack, "InBack", -0.06413656f, -0.0876975f},
-    {Ease::OutBack, "OutBack", 0.81740969f, 1.0876975f},
-    {Ease::InOutBack, "InOutBack", -0.09968184f, 0.5f},
-    {Ease::InBounce, "InBounce", 0.02734375f, 0.234375f},
-    {Ease::OutBounce, "OutBounce", 0.47265625f, 0.765625f},
-    {Ease::InOutBounce, "InOutBounce", 0.1171875f, 0.5f},
+    //                                 t = 1/30       0.25          0.5          0.75         59/60
+    {Ease::Linear,      "Linear",      {0.033333333f,  0.25f,        0.5f,        0.75f,       0.98333333f}},
+    {Ease::InQuad,      "InQuad",      {0.0011111111f, 0.0625f,      0.25f,       0.5625f,     0.96694444f}},
+    {Ease::OutQuad,     "OutQuad",     {0.065555556f,  0.4375f,      0.75f,       0.9375f,     0.99972222f}},
+    {Ease::InOutQuad,   "InOutQuad",   {0.0022222222f, 0.125f,       0.5f,        0.875f,      0.99944444f}},
+    {Ease::InCubic,     "InCubic",     {3.7037037e-05f, 0.015625f,   0.125f,      0.421875f,   0.9508287f}},
+    {Ease::OutCubic,    "OutCubic",    {0.096703704f,  0.578125f,    0.875f,      0.984375f,   0.99999537f}},
+    {Ease::InOutCubic,  "InOutCubic",  {0.00014814815f, 0.0625f,     0.5f,        0.9375f,     0.99998148f}},
+    {Ease::InQuart,     "InQuart",     {1.2345679e-06f, 0.00390625f, 0.0625f,     0.31640625f, 0.93498156f}},
+    {Ease::OutQuart,    "OutQuart",    {0.12681358f,   0.68359375f,  0.9375f,     0.99609375f, 0.99999992f}},
+    {Ease::InOutQuart,  "InOutQuart",  {9.8765432e-06f, 0.03125f,    0.5f,        0.96875f,    0.99999938f}},
+    {Ease::InSine,      "InSine",      {0.0013704652f, 0.076120467f, 0.29289322f, 0.61731657f, 0.97382305f}},
+    {Ease::OutSine,     "OutSine",     {0.052335956f,  0.38268343f,  0.70710678f, 0.92387953f, 0.99965732f}},
+    {Ease::InOutSine,   "InOutSine",   {0.0027390523f, 0.14644661f,  0.5f,        0.85355339f, 0.99931477f}},
+    {Ease::InCirc,      "InCirc",      {0.00055570996f, 0.031754163f, 0.1339746f, 0.33856217f, 0.81818813f}},
+    {Ease::OutCirc,     "OutCirc",     {0.25603819f,   0.66143783f,  0.8660254f,  0.96824584f, 0.9998611f}},
+    {Ease::InOutCirc,   "InOutCirc",   {0.0011123484f, 0.066987298f, 0.5f,        0.9330127f,  0.99972215f}},
+    {Ease::InBack,      "InBack",      {-0.0017905859f, -0.064136563f, -0.0876975f, 0.18259031f, 0.92340648f}},
+    {Ease::OutBack,     "OutBack",     {0.14970477f,   0.81740969f,  1.0876975f,  1.0641366f,  1.0004602f}},
+    {Ease::InOutBack,   "InOutBack",   {-0.0052338864f, -0.099681844f, 0.5f,      1.0996818f,  1.001375f}},
+    {Ease::InBounce,    "InBounce",    {0.014513889f,  0.02734375f,  0.234375f,   0.52734375f, 0.99789931f}},
+    {Ease::OutBounce,   "OutBounce",   {0.0084027778f, 0.47265625f,  0.765625f,   0.97265625f, 0.99064236f}},
+    {Ease::InOutBounce, "InOutBounce", {0.0061111111f, 0.1171875f,   0.5f,        0.8828125f,  0.99274306f}},
 };
+// clang-format on
 
-TEST_F(TweenTest, EveryEaseHitsBothEndsAndItsQuarterAndMidpointValues) {
+TEST_F(TweenTest, EveryEaseHitsBothEndsAndItsValuesThroughBothHalves) {
     constexpr size_t n = std::size(kEases);
     std::vector<float> v(n, 10.0f);  // each tweens 10 -> 20 over 1 s
     int done = 0;
@@ -77,11 +83,13 @@ TEST_F(TweenTest, EveryEaseHitsBothEndsAndItsQuarterAndMidpointValues) {
         Tweens::To([&v, i] { return v[i]; }, [&v, i](float x) { v[i] = x; }, 20.0f, 1.0f)
             .SetEase(kEases[i].ease)
             .OnComplete([&] { ++done; });
-    Frames(15);
-    for (size_t i = 0; i < n; ++i) EXPECT_NEAR(v[i], 10 + 10 * kEases[i].quarter, 1e-4) << kEases[i].name;
-    Frames(15);
-    for (size_t i = 0; i < n; ++i) EXPECT_NEAR(v[i], 10 + 10 * kEases[i].mid, 1e-4) << kEases[i].name;
-    Frames(29);
+    int frame = 0;
+    for (size_t k = 0; k < std::size(kSampleFrames); ++k) {
+        Frames(kSampleFrames[k] - frame);
+        frame = kSampleFrames[k];
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_NEAR(v[i], 10 + 10 * kEases[i].at[k], 1e-4) << kEases[i].name << " at frame " << frame;
+    }
     EXPECT_EQ(done, 0);
     Frames(1);
     EXPECT_EQ(done, int(n));

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/res/Resources.h"
 #include "engine/tween/Tween.h"
 #include "game/app/DemoScene.h"
@@ -17,7 +20,7 @@ uint32_t PixelAt(SDL_Renderer* r, int x, int y) {
     return px;
 }
 
-TEST_F(DemoSceneTest, RendersHeadlessAndClickPulses) {
+TEST_F(DemoSceneTest, RendersHeadlessAndAClickPulsesTheCandy) {
     engine::Resources::SetRoot(CRUMBFALL_RESOURCES_DIR);
     auto demo = BuildDemoScene();
     Frames(3);
@@ -32,6 +35,27 @@ TEST_F(DemoSceneTest, RendersHeadlessAndClickPulses) {
     EXPECT_EQ(corner & 0xFFFFFF, 0xFCE7F0u);
     uint32_t centre = PixelAt(r, 270, 480);
     EXPECT_NE(centre & 0xFFFFFF, 0xFCE7F0u);
+
+    // A click on a candy, through the pointer path, makes that candy pulse and no other.
+    engine::Transform* red = nullptr;
+    engine::Transform* blue = nullptr;
+    engine::Camera* cam = nullptr;
+    for (engine::Transform* t : demo->root->transform()->children()) {
+        if (t->gameObject()->name() == "piece_red") red = t;
+        if (t->gameObject()->name() == "piece_blue") blue = t;
+        if (auto* c = t->gameObject()->GetComponent<engine::Camera>()) cam = c;
+    }
+    ASSERT_TRUE(red && blue && cam);
+    EXPECT_FLOAT_EQ(red->localScale().x, 1.0f);
+    const engine::Vec3 at = cam->WorldToScreenPoint(red->position());
+    engine::Input::Get().InjectPointerDown({at.x, at.y});
+    Frames(1);
+    engine::Input::Get().InjectPointerUp({at.x, at.y});
+    Frames(4);
+    EXPECT_GT(red->localScale().x, 1.1f) << "the clicked candy grows";
+    EXPECT_FLOAT_EQ(blue->localScale().x, 1.0f) << "the others keep their size";
+    Frames(30);  // 0.12 s up and 0.25 s back
+    EXPECT_FLOAT_EQ(red->localScale().x, 1.0f) << "and settles back";
 
     demo.reset();
     engine::TweenEngine::Instance().Clear();

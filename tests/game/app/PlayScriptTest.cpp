@@ -73,7 +73,7 @@ TEST(PlayScriptParse, ABadLineIsNamedWithItsNumberAndWhy) {
         {"swap 0 0 1",               "swap takes"},
         {"tap-text",                 "tap-text needs a text"},
         {"dump",                     "dump needs a file name"},
-        {"key home",                 "key takes 'back'"},
+        {"key home",                 "key takes 'back' or 'enter'"},
         {"quit now",                 "quit takes nothing"},
     };
     // clang-format on

@@ -8,6 +8,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/TableDataManager.h"
 #include "game/match/MatchManager.h"
+#include "game/ui/AgreementWindow.h"
 #include "game/ui/UI_Base.h"
 #include "game/ui/WindowManager.h"
 #include "support/PlayFixture.h"
@@ -47,10 +48,36 @@ TEST_F(StartupTest, StoredAgreementOpensNoWindow) {
     EXPECT_EQ(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
 }
 
-TEST_F(StartupTest, AgreementIsAskedOnceAndStored) {
+// An agreement window that waits for the player, as the real one does.
+class WaitingAgreement : public AgreementWindow {
+protected:
+    void Update() override {}
+};
+
+TEST_F(StartupTest, TheStartWaitsForTheAgreementAndStoresIt) {
+    BuildPlayScene();
+    engine::Scene::RegisterTemplate("ui/agreement_window", [](engine::Transform* parent) {
+        engine::GameObject* o = engine::GameObject::Create("agreement_window", parent);
+        o->AddComponent<WaitingAgreement>();
+        return o;
+    });
+    Frames(300);
+    auto* w = WindowManager::instance->GetWindow<AgreementWindow>(WindowIds::agreement_window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->gameObject()->activeSelf());
+    EXPECT_FALSE(GameManager::Instance->m_startupDone) << "the start went on without the player's answer";
+    EXPECT_NE(GameManager::Instance->GetGameState(), GAMESTATE::ThreeMatch);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 0);
+
+    w->OkButtonClick();
+    for (int i = 0; i < 600 && !GameManager::Instance->m_startupDone; ++i) Frames(1);
+    EXPECT_TRUE(GameManager::Instance->m_startupDone);
+    EXPECT_FALSE(w->gameObject()->activeSelf());
+    // Stored on disk: the next launch asks no more.
+    Relaunch();
     ASSERT_TRUE(Boot());
-    EXPECT_NE(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
     EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 1);
+    EXPECT_EQ(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
 }
 
 TEST_F(StartupTest, ServicesThatNeverAnswerDoNotHoldTheLoadingScreen) {

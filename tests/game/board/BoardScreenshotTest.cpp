@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 
@@ -24,6 +28,27 @@ protected:
         return px;
     }
     static int Channel(uint32_t px, int shift) { return int((px >> shift) & 255); }
+    // The hue of a pixel in degrees, or -1 for a grey one.
+    static float Hue(uint32_t px) {
+        const float r = Channel(px, 16) / 255.0f, g = Channel(px, 8) / 255.0f, b = Channel(px, 0) / 255.0f;
+        const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+        if (d < 0.12f) return -1;
+        float h = hi == r ? std::fmod((g - b) / d + 6.0f, 6.0f) : hi == g ? (b - r) / d + 2.0f : (r - g) / d + 4.0f;
+        return h * 60.0f;
+    }
+    // The piece colour whose body hue lies nearest (the pieces' mid gradient stops).
+    static ColorType NearestPieceColour(float hue) {
+        const std::pair<ColorType, float> kBody[] = {{ColorType::RED, 356},   {ColorType::ORANGE, 28},
+                                                    {ColorType::YELLOW, 47}, {ColorType::GREEN, 119},
+                                                    {ColorType::BLUE, 211},  {ColorType::PURPLE, 274}};
+        ColorType best = ColorType::None;
+        float bestD = 1e9f;
+        for (auto [c, h] : kBody) {
+            const float d = std::min(std::fabs(hue - h), 360.0f - std::fabs(hue - h));
+            if (d < bestD) bestD = d, best = c;
+        }
+        return best;
+    }
 };
 
 TEST_F(BoardScreenshotTest, EveryCellOfAStageShowsItsPieceOnItsFloor) {
@@ -52,7 +77,7 @@ TEST_F(BoardScreenshotTest, EveryCellOfAStageShowsItsPieceOnItsFloor) {
     const uint32_t background = 0xFF000000u | (uint32_t(cam->backgroundColor.r * 255 + 0.5f) << 16) |
                                 (uint32_t(cam->backgroundColor.g * 255 + 0.5f) << 8) |
                                 uint32_t(cam->backgroundColor.b * 255 + 0.5f);
-    int shown = 0;
+    int shown = 0, coloured = 0;
     uint32_t floorOf[2] = {0, 0};  // a corner of the first even and the first odd cell
     int offPattern = 0;
     auto distance = [](uint32_t a, uint32_t b) {
@@ -75,6 +100,17 @@ TEST_F(BoardScreenshotTest, EveryCellOfAStageShowsItsPieceOnItsFloor) {
             pieceDots += !pale && mid != background;
         }
         EXPECT_GE(pieceDots, 3) << "cell " << b->X << "," << b->Y << " shows no piece: " << std::hex << mid;
+        // ... in the piece's own colour: the most common colour among the body samples.
+        std::map<ColorType, int> votes;
+        for (auto [dx, dy] : {std::pair{0.0f, 0.5f}, {0.5f, 0.0f}, {-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}}) {
+            const float h = Hue(Pixel(int(centre.x + dx * quarter), int(centre.y + dy * quarter)));
+            if (h >= 0) ++votes[NearestPieceColour(h)];
+        }
+        ColorType shownColour = ColorType::None;
+        for (auto [c, n] : votes)
+            if (shownColour == ColorType::None || n > votes[shownColour]) shownColour = c;
+        EXPECT_EQ(shownColour, b->m_item->m_Color) << "cell " << b->X << "," << b->Y << " shows another colour";
+        coloured += shownColour == b->m_item->m_Color;
         // A corner of the cell shows the floor, not the background.
         const uint32_t corner = Pixel(int(centre.x - quarter * 1.3f), int(centre.y - quarter * 1.3f));
         EXPECT_NE(corner, background) << "cell " << b->X << "," << b->Y << " has no floor";
@@ -82,12 +118,16 @@ TEST_F(BoardScreenshotTest, EveryCellOfAStageShowsItsPieceOnItsFloor) {
         // Sampled at the very edge of the tile, clear of its pattern and of the piece.
         const uint32_t edge = Pixel(int(centre.x - quarter * 1.9f), int(centre.y - quarter * 1.9f));
         const int parity = (b->X + b->Y) % 2;
-        if (!floorOf[parity]) floorOf[parity] = edge;
-        if (floorOf[1 - parity] && distance(edge, floorOf[parity]) > distance(edge, floorOf[1 - parity]))
+        if (!floorOf[parity] && b->X > 0 && b->Y > 0) floorOf[parity] = edge;
+        // Cells on the field's edge have the frame over that corner.
+        const bool framed = b->X == 0 || b->Y == 0 || !mm->GetBoard(b->X - 1, b->Y - 1) ||
+                            mm->GetBoard(b->X - 1, b->Y - 1)->IsEmptyPanel();
+        if (!framed && floorOf[1 - parity] && distance(edge, floorOf[parity]) > distance(edge, floorOf[1 - parity]))
             ++offPattern;
         shown += pieceDots >= 3;
     }
     EXPECT_EQ(shown, 81);
+    EXPECT_EQ(coloured, 81);
     EXPECT_EQ(offPattern, 0);
     EXPECT_NE(floorOf[0], floorOf[1]) << "the two floor tiles look the same";
 

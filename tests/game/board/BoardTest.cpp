@@ -192,7 +192,8 @@ TEST_F(BoardTest, ASteleIsOnePanelInEveryStackOfItsShape) {
     const int anchor = StageText::At(2, 2);
     // A 2 x 2 stele anchored at its top-left cell.
     for (int c : {anchor, StageText::At(3, 2), StageText::At(2, 3), StageText::At(3, 3)})
-        t.layers[c] = R"({"paneltype":"Stele","defence":3,"value":)" + std::to_string(anchor) + "}";
+        t.layers[c] = R"({"paneltype":"Stele","defence":3,"value":)" + std::to_string(anchor) +
+                      R"(},{"paneltype":"Stele_Hide","defence":1,"value":0})";
     LoadField(t.Json(), false);
     Panel* p = At(2, 2)->GetPanel(PanelType::Stele);
     ASSERT_NE(p, nullptr);
@@ -238,7 +239,21 @@ TEST_F(BoardTest, LevelFilesWithBrokenCellLinksAreRejected) {
          {{10, R"({"paneltype":"Stele","defence":1,"value":11})"}, {11, R"({"paneltype":"Stele","defence":1,"value":11})"}},
          false},
         {"stele with its anchor",
+         {{10, R"({"paneltype":"Stele","defence":1,"value":10},{"paneltype":"Stele_Hide","defence":1,"value":0})"},
+          {11, R"({"paneltype":"Stele","defence":1,"value":10})"}},
+         true},
+        // A stele is found when its last cover goes: without any it never could be.
+        {"stele without any cover",
          {{10, R"({"paneltype":"Stele","defence":1,"value":10})"}, {11, R"({"paneltype":"Stele","defence":1,"value":10})"}},
+         false},
+        // A cake explodes on its eighth hit, two per quarter: every quarter starts at 3.
+        {"cake quarter at 2",
+         {{10, R"({"paneltype":"Cake_A","defence":3,"value":0})"}, {11, R"({"paneltype":"Cake_B","defence":2,"value":0})"},
+          {19, R"({"paneltype":"Cake_C","defence":3,"value":0})"}, {20, R"({"paneltype":"Cake_D","defence":3,"value":0})"}},
+         false},
+        {"cake whole",
+         {{10, R"({"paneltype":"Cake_A","defence":3,"value":0})"}, {11, R"({"paneltype":"Cake_B","defence":3,"value":0})"},
+          {19, R"({"paneltype":"Cake_C","defence":3,"value":0})"}, {20, R"({"paneltype":"Cake_D","defence":3,"value":0})"}},
          true},
         {"jewel-tree part without its top-left", {{11, R"({"paneltype":"JewelTree_B","defence":0,"value":0})"}}, false},
         {"jewel-tree part at the field edge", {{9, R"({"paneltype":"JewelTree_B","defence":0,"value":0})"}}, false},

@@ -38,8 +38,53 @@ TEST_F(GravityTest, AFixedCellSplitsItsColumnIntoTwoChains) {
     for (int x = 0; x < 9; ++x) want.push_back(x == 4 ? At(4, 3) : At(x, 8));
     want.push_back(At(4, 8));
     EXPECT_EQ(match->m_ListDropStart, want);
-    // The cell under the fixed one is fed by an existing cell: no head.
+    // The cell under the fixed one is fed by an existing cell: no head. The other heads stay.
+    ASSERT_EQ(match->m_ListDropHead.size(), 9u);
     for (Board* h : match->m_ListDropHead) EXPECT_NE(h, At(4, 5));
+}
+
+// Which cells spawn on a stage with its own feeding sides: a cell that starts a drop chain spawns
+// only while both its column's and its row's spawn flags are on; without gravity the row flags
+// are never read. Row 4 here is fed from the right, so its chain starts at (8, 4).
+TEST_F(GravityTest, RowAndColumnSpawnFlagsDecideWhichChainStartsSpawn) {
+    struct Case {
+        const char* what;
+        bool gravity;
+        int rowOff, columnOff;  // -1: all on
+        bool topSpawns, sideSpawns;  // (2, 0) and (8, 4) refill after being emptied
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"every flag on",                     true,  -1, -1, true,  true},
+        {"the top row off",                   true,   0, -1, false, true},
+        {"the side-fed row off",              true,   4, -1, true,  false},
+        {"the side-fed row's column off",     true,  -1,  8, true,  false},
+        {"the top cell's column off",         true,  -1,  2, false, true},
+        {"row flags unread without gravity",  false,  0, -1, true,  true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StageText t;
+        t.useGravity = c.gravity;
+        if (c.gravity)
+            for (int x = 0; x < 9; ++x) t.dropDirs[StageText::At(x, 4)] = R"(["R"])";
+        if (c.columnOff >= 0) t.spawnLine[size_t(c.columnOff)] = false;
+        std::string rows;
+        for (int y = 0; y < 9; ++y) rows += std::string(y ? "," : "") + (y == c.rowOff ? "false" : "true");
+        t.extra = ",\"defaultSpawnLineY\":[" + rows + "]";
+        LoadField(t.Json());
+        ASSERT_TRUE(Settle()) << Grid();
+        Empty(2, 0);
+        if (c.gravity) Empty(8, 4);
+        ASSERT_TRUE(Settle()) << Grid();
+        EXPECT_EQ(At(2, 0)->m_item != nullptr, c.topSpawns) << Grid();
+        if (c.gravity) {
+            EXPECT_EQ(At(8, 4)->m_item != nullptr, c.sideSpawns) << Grid();
+        }
+        // Everything below a spawning start is full again.
+        EXPECT_NE(At(2, 8)->m_item, nullptr) << Grid();
+    }
 }
 
 TEST_F(GravityTest, EmptyingTheBottomShiftsTheWholeColumnInOneFrame) {

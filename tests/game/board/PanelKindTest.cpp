@@ -66,8 +66,8 @@ TEST_F(PanelTest, TemplateFlagsPerKind) {
         {PanelType::Jam, "111110001"},
         {PanelType::MagicColor, "111110001"},
         {PanelType::Ring, "000000100"},
-        {PanelType::Cake_A, "000000110"},
-        {PanelType::JewelTree_A, "000000010"},
+        {PanelType::Cake_A, "000001110"},
+        {PanelType::JewelTree_A, "000001010"},
     };
     for (const Case& c : cases) {
         Panel* info = panelMgr->GetPanelInfo(c.type);

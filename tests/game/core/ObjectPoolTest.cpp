@@ -90,6 +90,7 @@ TEST_F(ObjectPoolTest, CreatePoolRefusesUnknownAndExistingTemplates) {
     EXPECT_TRUE(pool->CreatePool("test/piece", 3));
     EXPECT_FALSE(pool->CreatePool("test/piece", 3));
     EXPECT_EQ(pool->EntryCount("test/piece"), 3u);
+    ASSERT_EQ(pool->Instances("test/piece").size(), 3u);
     for (GameObject* go : pool->Instances("test/piece")) {
         EXPECT_FALSE(go->activeSelf());
         EXPECT_EQ(go->transform()->parent(), pool->transform());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -123,20 +126,66 @@ TEST_F(TableTest, OtherTablesAndRefusedRows) {
     EXPECT_TRUE(t->m_buyprice.empty());
 }
 
+// The text ids the game's code asks for: literal ids and named constants passed to the text
+// lookups or given to a localised label, plus every `kText…` constant. Returns the ids and, in
+// `unresolved`, constant-looking names that no integer constant in the sources defines.
+std::set<int> TextIdsUsedByTheCode(std::vector<std::string>& unresolved, int& viaConstants) {
+    std::map<std::string, int> constants;  // NAME -> value, from `NAME = 123` definitions
+    std::vector<std::string> args;         // what the lookups are given, as written
+    std::set<int> ids;
+    const std::regex define(R"((?:constexpr|const)\s+(?:static\s+)?(?:int|int32_t|size_t)\s+(\w+)\s*=\s*(\d+)\s*;)");
+    const std::regex use(
+        R"((?:GetLocalizeText|(\.|->)?\bText|localizeText)\s*\(\s*([\w:]+)\s*\)|(\bint\s+)?\bTextIndex\s*=\s*([\w:]+))");
+    for (auto& entry : std::filesystem::recursive_directory_iterator(std::string(CRUMBFALL_SOURCE_DIR) + "/game")) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        auto text = engine::Resources::ReadWholeFile(entry.path());
+        if (!text) continue;
+        for (std::sregex_iterator it(text->begin(), text->end(), define), end; it != end; ++it)
+            constants[(*it)[1]] = std::stoi((*it)[2]);
+        for (std::sregex_iterator it(text->begin(), text->end(), use), end; it != end; ++it) {
+            const std::smatch& m = *it;
+            if (m[2].matched) {
+                if (!m[1].matched) args.push_back(m[2]);  // `row.Text(2)` reads a table field
+            } else if (!m[3].matched) {
+                args.push_back(m[4]);  // `int TextIndex = 0` declares, it gives no id
+            }
+        }
+    }
+    viaConstants = 0;
+    for (auto& [name, value] : constants)
+        if (name.rfind("kText", 0) == 0) ids.insert(value), ++viaConstants;
+    for (std::string a : args) {
+        if (std::isdigit(static_cast<unsigned char>(a[0]))) {
+            ids.insert(std::stoi(a));
+            continue;
+        }
+        if (auto colons = a.rfind("::"); colons != std::string::npos) a = a.substr(colons + 2);
+        // Only constants are resolved: `kName` by the house style; variables (`id`) are not ids.
+        const bool constantName = a.size() > 1 && a[0] == 'k' && std::isupper(static_cast<unsigned char>(a[1]));
+        if (!constantName) continue;
+        if (auto c = constants.find(a); c != constants.end()) {
+            ids.insert(c->second);
+            ++viaConstants;
+        } else {
+            unresolved.push_back(a);
+        }
+    }
+    return ids;
+}
+
 // Every text id the game's code asks for has a text in each language with its own column.
 TEST_F(TableTest, EveryTextIdTheCodeUsesIsWritten) {
     ASSERT_TRUE(PrepareRuntimeForTables());
     t->Load_LocalizingTable();
     ASSERT_FALSE(t->m_LocalizingData.empty());
-    std::set<int> ids;
-    std::regex call(R"(GetLocalizeText\(\s*(\d+)\s*\))");
-    for (auto& entry : std::filesystem::recursive_directory_iterator(std::string(CRUMBFALL_SOURCE_DIR) + "/game")) {
-        if (!entry.is_regular_file()) continue;
-        auto text = engine::Resources::ReadWholeFile(entry.path());
-        if (!text) continue;
-        for (std::sregex_iterator it(text->begin(), text->end(), call), end; it != end; ++it)
-            ids.insert(std::stoi((*it)[1]));
-    }
+    std::vector<std::string> unresolved;
+    int viaConstants = 0;
+    const std::set<int> ids = TextIdsUsedByTheCode(unresolved, viaConstants);
+    // The walk must see the ids, or the checks below run over nothing.
+    ASSERT_GE(ids.size(), 4u);
+    EXPECT_GT(viaConstants, 0) << "no id was found through a named constant";
+    EXPECT_TRUE(unresolved.empty()) << "a text id constant the walk cannot read: " << unresolved.front();
     for (int id : ids) {
         for (Lang l : {Lang::KO, Lang::EN, Lang::JA, Lang::ZH_TW, Lang::ZH_CN, Lang::AR, Lang::RU, Lang::DE, Lang::PL,
                        Lang::FR, Lang::IT, Lang::ES, Lang::PT, Lang::VI, Lang::MS, Lang::NL}) {

@@ -19,14 +19,14 @@ constexpr int kSeeds = 3;
 constexpr int kSeeds = 20;
 #endif
 
+// Every stage file shipped, in number order (a range of numbers may be missing while its stages
+// are still being made).
 std::vector<int> ShippedStages() {
     std::vector<int> out;
-    for (int n = 1;; ++n) {
-        if (!std::filesystem::exists(std::filesystem::path(CRUMBFALL_SOURCE_DIR) / "assets/stages/A" /
-                                     (std::to_string(n) + ".txt")))
-            break;
-        out.push_back(n);
-    }
+    for (int n = 1; n <= 300; ++n)
+        if (std::filesystem::exists(std::filesystem::path(CRUMBFALL_SOURCE_DIR) / "assets/stages/A" /
+                                    (std::to_string(n) + ".txt")))
+            out.push_back(n);
     return out;
 }
 
@@ -72,6 +72,9 @@ TEST_F(BotSoakTest, EveryShippedStagePlaysToOneEndWindow) {
             if (HasFatalFailure()) return;
         }
         std::printf("stage %d: %d of %d cleared\n", stage, clears, seeds);
+        // Every shipped stage is meant to be won: a bot that never clears one has found a
+        // stage (or a rule) whose goals cannot be met.
+        EXPECT_GT(clears, 0) << "stage " << stage << " was never cleared in " << seeds << " runs";
     }
     EXPECT_GT(settles, 0);
 }

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ComboCase{1, {"combo1"}, false}, ComboCase{2, {"combo1", "combo2"}, false},
                       ComboCase{3, {"combo1", "combo2", "combo3"}, true},
                       ComboCase{4, {"combo1", "combo2", "combo3", "combo4"}, true},
-                      ComboCase{6, {"combo1", "combo2", "combo3", "combo4", "combo5", "combo5"}, true}));
+                      ComboCase{6, {"combo1", "combo2", "combo3", "combo4", "combo5", "combo5"}, true}),
+    [](const auto& i) { return std::to_string(i.param.waves) + "_waves"; });
 
 TEST_F(ComboScoreTest, TheComboCountsOnlyWhilePlaying) {
     ASSERT_TRUE(Play(LevelJson(5, 20, kGoal)));

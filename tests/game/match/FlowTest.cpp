@@ -96,6 +96,43 @@ TEST_F(FlowTest, SkippingBonusTimeScoresTheRestAndEndsAtOnce) {
     EXPECT_NE(ResultWindow(), nullptr);
 }
 
+// A skipped bonus time scores every move left as a bonus piece: the n-th bonus piece of a bonus
+// time scores n times its 100, so N moves bring 100 * N * (N + 1) / 2. The board after the
+// clearing move holds no match and no special piece, so nothing else adds to it.
+TEST_F(FlowTest, ASkippedBonusTimeScoresTheMovesLeftExactly) {
+    struct Case {
+        int movesLeft;
+        int bonus;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 100}, Case{4, 1000}}) {
+        SCOPED_TRACE(std::to_string(c.movesLeft) + " moves left");
+        ASSERT_TRUE(Play(LevelJson(5, c.movesLeft + 1, kRed3), 11));
+        RedThree();
+        ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::BonusTime; }, 600));
+        ASSERT_EQ(match->m_CSD->limit_Move, c.movesLeft);
+        const int before = match->GameScore;
+        SkipBonus();  // the tap comes before the first bonus piece is placed
+        ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::GameClear; }, 600));
+        EXPECT_EQ(match->GameScore - before, c.bonus);
+        EXPECT_EQ(Count(ItemType::BonusBomb) + Count(ItemType::BonusCross), 0) << "no bonus piece was placed";
+        windows->CloseAll();
+        match->MatchPause = false;
+    }
+}
+
+// A cleared level's stars by its score: one below the second threshold, two from it, three from
+// the third (the level's thresholds are 100, 2000 and 4000).
+TEST_F(FlowTest, StarsStepUpExactlyAtTheirThresholds) {
+    ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
+    // clang-format off
+    const std::pair<int64_t, int> cases[] = {
+        {0, 1}, {99, 1}, {100, 1}, {101, 1}, {1999, 1}, {2000, 2}, {2001, 2},
+        {3999, 2}, {4000, 3}, {4001, 3}, {int64_t(1) << 40, 3},
+    };
+    // clang-format on
+    for (auto [score, stars] : cases) EXPECT_EQ(match->StarsForScore(score), stars) << "score " << score;
+}
+
 TEST_F(FlowTest, ASwingBackCostsNoMove) {
     ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
     ScriptBoard({});
@@ -195,17 +232,20 @@ TEST_F(FlowTest, AFailureWithoutAReasonEndsInGameOver) {
     EXPECT_EQ(match->CountineFail, 1);
 }
 
+// The continue offers: moves, time bombs and the prize pieces each one grants.
 struct ContinueCase {
+    const char* name;
     GameContinueType offer;
     int movesLeft;
     int bombBefore;
     int movesAfter;
     int bombAfter;
+    int bombs, rainbows;  // prize pieces placed on the board
 };
 
 class ContinueBonusTest : public MatchHarness, public ::testing::WithParamInterface<ContinueCase> {};
 
-TEST_P(ContinueBonusTest, MovesAndTimeBombs) {
+TEST_P(ContinueBonusTest, MovesTimeBombsAndPrizes) {
     const ContinueCase& c = GetParam();
     ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
     ScriptBoard({".........", ".........", ".........", ".........", "RR.......", ".........", ".........",
@@ -214,6 +254,7 @@ TEST_P(ContinueBonusTest, MovesAndTimeBombs) {
     auto* tb = dynamic_cast<TimeBombItem*>(bomb);
     ASSERT_NE(tb, nullptr);
     tb->Set_TimeBombCnt(c.bombBefore);
+    ASSERT_EQ(Count(ItemType::Bomb) + Count(ItemType::Rainbow), 0);
     match->m_CSD->limit_Move = c.movesLeft;
     match->m_MatchState = MatchState::GameFail;
     missions->IsTimeBombOver = true;
@@ -222,13 +263,33 @@ TEST_P(ContinueBonusTest, MovesAndTimeBombs) {
     EXPECT_EQ(match->m_CSD->limit_Move, c.movesAfter);
     EXPECT_EQ(tb->m_TimeBombCnt(), c.bombAfter);
     EXPECT_FALSE(missions->IsTimeBombOver);
+    EXPECT_EQ(Count(ItemType::Bomb), c.bombs);
+    EXPECT_EQ(Count(ItemType::Rainbow), c.rainbows);
+    for (Board* b : match->m_ListBoard) {
+        if (!b->m_item) continue;
+        if (b->m_item->m_ItemType == ItemType::Bomb) {
+            EXPECT_NE(b->m_item->m_Color, ColorType::None) << "the bomb takes the colour of the piece it replaced";
+        }
+        if (b->m_item->m_ItemType == ItemType::Rainbow) {
+            EXPECT_EQ(b->m_item->m_Color, ColorType::None);
+        }
+    }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Offers, ContinueBonusTest,
-                         ::testing::Values(ContinueCase{GameContinueType::MovePlus, 0, 3, 5, 5},
-                                           ContinueCase{GameContinueType::MovePlus, 0, 6, 5, 6},
-                                           ContinueCase{GameContinueType::Bomb_MovePlus, 7, 0, 7, 5},
-                                           ContinueCase{GameContinueType::Bomb_MovePlus, 2, 1, 5, 6}));
+                         ::testing::Values(
+    //           name                                 offer                                   moves bomb -> moves bomb  prizes
+    ContinueCase{"moves_reset_a_bomb_with_3_turns",   GameContinueType::MovePlus,             0, 3,  5, 5,  0, 0},
+    ContinueCase{"moves_leave_a_bomb_with_6_turns",   GameContinueType::MovePlus,             0, 6,  5, 6,  0, 0},
+    ContinueCase{"moves_and_a_bomb",                  GameContinueType::MovePlus_Item1,       0, 4,  5, 5,  1, 0},
+    ContinueCase{"moves_a_bomb_and_a_rainbow",        GameContinueType::MovePlus_Item2,       0, 2,  5, 5,  1, 1},
+    ContinueCase{"bomb_turns_with_7_moves_left",      GameContinueType::Bomb_MovePlus,        7, 0,  7, 5,  0, 0},
+    ContinueCase{"bomb_turns_with_moves_topped_up",   GameContinueType::Bomb_MovePlus,        2, 1,  5, 6,  0, 0},
+    ContinueCase{"bomb_turns_and_a_bomb",             GameContinueType::Bomb_MovePlus_Item1,  5, 0,  5, 5,  1, 0},
+    ContinueCase{"bomb_turns_a_bomb_and_a_rainbow",   GameContinueType::Bomb_MovePlus_Item2,  0, 0,  5, 5,  1, 1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+// clang-format on
 
 TEST_F(FlowTest, MoveWarningAtExactlyFiveLeftAndNotWhenMovesComeBack) {
     ASSERT_TRUE(Play(LevelJson(5, 6, kRed99)));
@@ -277,6 +338,7 @@ TEST_P(TimeBombEndTest, GoalsBeforeTheBomb) {
 INSTANTIATE_TEST_SUITE_P(
     Bombs, TimeBombEndTest,
     ::testing::Values(BombCase{R"({"type":"OrderN","kind":"Red","count":3})", MatchState::BonusTime},
-                      BombCase{R"({"type":"OrderN","kind":"Red","count":99})", MatchState::GameFail}));
+                      BombCase{R"({"type":"OrderN","kind":"Red","count":99})", MatchState::GameFail}),
+    [](const auto& i) { return std::string(i.param.end == MatchState::GameFail ? "goal_open" : "goal_met"); });
 
 }  // namespace

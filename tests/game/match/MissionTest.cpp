@@ -1,5 +1,7 @@
 // Goal set-up and counting: the automatic stele goal, the four-goal limit, the order in which
 // reports lower goals, type flags, and the colour pool of a stage failed again and again.
+#include <memory>
+
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
 #include "support/Harness.h"
@@ -47,9 +49,10 @@ TEST_F(MissionTest, AGoalWhoseTypeFlagIsOffNeverMoves) {
 TEST_F(MissionTest, StelesMakeTheirOwnFirstGoalAndOnlyFourGoalsArePlayed) {
     StageText t;
     // Two 2x1 steles anchored on cells 10 and 30 (value = the anchor's index).
-    t.layers[10] = R"({"paneltype":"Stele","defence":1,"value":10})";
+    const std::string cover = R"(,{"paneltype":"Stele_Hide","defence":1,"value":0})";
+    t.layers[10] = R"({"paneltype":"Stele","defence":1,"value":10})" + cover;
     t.layers[11] = R"({"paneltype":"Stele","defence":1,"value":10})";
-    t.layers[30] = R"({"paneltype":"Stele","defence":1,"value":30})";
+    t.layers[30] = R"({"paneltype":"Stele","defence":1,"value":30})" + cover;
     t.layers[31] = R"({"paneltype":"Stele","defence":1,"value":30})";
     t.extra =
         R"(,"isOrderNMission":true,"missionInfo":[{"type":"OrderN","kind":"Red","count":5},{"type":"OrderN","kind":"Blue","count":5},{"type":"OrderN","kind":"Green","count":5},{"type":"OrderN","kind":"Yellow","count":5}])";
@@ -61,18 +64,75 @@ TEST_F(MissionTest, StelesMakeTheirOwnFirstGoalAndOnlyFourGoalsArePlayed) {
     EXPECT_EQ(screen3->m_missionSlots.size(), 4u);
 }
 
-TEST_F(MissionTest, PanelGoalsAreCountedFromTheLevel) {
-    StageText t;
-    t.layers[0] = R"({"paneltype":"Bread_Block","defence":3,"value":0})";
-    t.layers[1] = R"({"paneltype":"Bread_Block","defence":2,"value":0})";
-    t.layers[2] = R"({"paneltype":"Cracker","defence":3,"value":0})";
-    t.layers[3] = R"({"paneltype":"Cracker","defence":1,"value":0})";
-    t.extra =
-        R"(,"isOrderNMission":true,"missionInfo":[{"type":"OrderN","kind":"Bread","count":1},{"type":"OrderN","kind":"Cracker","count":1}])";
-    StartLevel(t.Json());
-    ASSERT_EQ(missions->List_MsInfo_PC.size(), 2u);
-    EXPECT_EQ(missions->List_MsInfo_PC[0].count, 5);
-    EXPECT_EQ(missions->List_MsInfo_PC[1].count, 2);
+// One row per goal kind of the level format: the count it plays with after set-up, whether the
+// file gives it or the level's own pieces and panels are counted.
+struct GoalSetupCase {
+    const char* what;
+    const char* flag;  // the stage's flag for the goal's group ("" for none)
+    const char* goal;
+    std::map<int, std::string> layers;  // cell -> extra layers
+    std::map<int, std::string> items;   // cell -> piece type
+    std::map<int, std::string> noFloor; // cell -> its only layer
+    int count;                          // the goal's count in play
+};
+
+std::string L(const char* type, int defence, int value = 0) {
+    return std::string(R"({"paneltype":")") + type + R"(","defence":)" + std::to_string(defence) +
+           R"(,"value":)" + std::to_string(value) + "}";
+}
+
+TEST_F(MissionTest, EachGoalKindStartsWithTheCountOfItsLevel) {
+    // clang-format off
+    const GoalSetupCase cases[] = {
+        {"a colour, from the file", "isOrderNMission", R"({"type":"OrderN","kind":"Red","count":7})", {}, {}, {}, 7},
+        {"donuts, from the file", "isOrderNMission", R"({"type":"OrderN","kind":"Donut","count":4})", {}, {}, {}, 4},
+        {"bread sums its defences", "isOrderNMission", R"({"type":"OrderN","kind":"Bread","count":1})",
+         {{0, L("Bread_Block", 3)}, {1, L("Bread_Block", 2)}, {2, L("Cracker", 3)}}, {}, {}, 5},
+        {"lolly cages sum theirs", "isOrderNMission", R"({"type":"OrderN","kind":"LollyCage","count":1})",
+         {{0, L("Lolly_Cage", 2)}, {40, L("Lolly_Cage", 1)}, {41, L("Ice_Cage", 2)}}, {}, {}, 3},
+        {"ice cages sum theirs", "isOrderNMission", R"({"type":"OrderN","kind":"IceCage","count":1})",
+         {{0, L("Ice_Cage", 2)}, {40, L("Ice_Cage", 2)}, {41, L("Lolly_Cage", 1)}}, {}, {}, 4},
+        {"crackers count panels, not defences", "isOrderNMission", R"({"type":"OrderN","kind":"Cracker","count":9})",
+         {{2, L("Cracker", 3)}, {3, L("Cracker", 1)}, {4, L("Bread_Block", 2)}}, {}, {}, 2},
+        {"bottle cages sum theirs", "isOrderNMission", R"({"type":"OrderN","kind":"Bottle","count":1})",
+         {{10, L("Bottle_Cage", 1)}, {11, L("Bottle_Cage", 2)}}, {}, {}, 3},
+        {"trees sum theirs", "isOrderNMission", R"({"type":"OrderN","kind":"S_Tree","count":1})",
+         {{20, L("S_Tree", 3)}, {21, L("S_Tree", 1)}}, {{20, "None"}, {21, "None"}}, {}, 4},
+        {"a panel goal off its flag keeps the file's count", "isOrderSMission",
+         R"({"type":"OrderN","kind":"Bread","count":9})", {{0, L("Bread_Block", 3)}}, {}, {}, 9},
+        {"time bombs count the level's time bombs", "isOrderSMission", R"({"type":"OrderS","kind":"TimeBomb","count":9})",
+         {}, {{5, "TimeBomb"}, {6, "TimeBomb"}, {7, "TimeBomb"}}, {}, 3},
+        {"special pieces, from the file", "isOrderSMission", R"({"type":"OrderS","kind":"Bomb","count":2})", {}, {}, {}, 2},
+        {"wafers sum their floors", "isWaferMission", R"({"type":"Wafer","kind":"Wafer","count":1})",
+         {{30, L("Wafer_floor", 2)}, {31, L("Wafer_floor", 1)}, {32, L("Wafer_floor", 2)}}, {}, {}, 5},
+        {"food, from the file", "isFoodMission", R"({"type":"Food","kind":"Parfait","count":3})", {}, {}, {}, 3},
+        {"bears, from the file", "isBearMission", R"({"type":"Bear","kind":"Bear","count":6})", {}, {}, {}, 6},
+        {"ice cream sums its blocks", "isIceCreamMission", R"({"type":"IceCream","kind":"IceCream","count":1})",
+         {{50, L("IceCream_Block", 2)}, {51, L("IceCream_Block", 3)}}, {{50, "None"}, {51, "None"}}, {}, 5},
+        // 81 cells less the jammed ones, the fixed block and the hole.
+        {"jam counts the cells it can still cover", "isJamMission", R"({"type":"Jam","kind":"Jam","count":1})",
+         {{60, L("Jam", 1)}, {61, L("Jam", 1)}, {62, L("Fixed_Block", -1)}}, {{62, "None"}, {63, "None"}},
+         {{63, L("Default_Empty", -1)}}, 77},
+        {"a stele goal in the file keeps its count", "", R"({"type":"Stele","kind":"Stele","count":5})",
+         {{10, L("Stele", 1, 10) + "," + L("Stele_Hide", 1)}, {11, L("Stele", 1, 10)}}, {}, {}, 5},
+    };
+    // clang-format on
+    std::vector<std::unique_ptr<Stage>> keep;  // the manager keeps the stage it set up
+    for (const GoalSetupCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StageText t;
+        t.layers = c.layers;
+        t.items = c.items;
+        t.noFloor = c.noFloor;
+        for (auto& [cell, type] : c.items) t.colorsAt[cell] = "None";
+        t.extra = std::string(",") + (*c.flag ? std::string("\"") + c.flag + "\":true," : "") +
+                  "\"missionInfo\":[" + c.goal + "]";
+        keep.push_back(std::make_unique<Stage>(ParseStage(t.Json())));
+        missions->MissionSetting(*keep.back());
+        ASSERT_EQ(missions->List_MsInfo_PC.size(), 1u);
+        EXPECT_EQ(missions->List_MsInfo_PC[0].count, c.count);
+        EXPECT_EQ(missions->List_MsInfo_UI[0].count, c.count) << "the shown goal starts equal";
+    }
 }
 
 // The colour pool of a stage by the failures in a row (no game data: set the record directly).
@@ -115,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CrazyCase{4, 6, {C::RED, C::YELLOW, C::GREEN, C::BLUE, C::ORANGE, C::PURPLE}, 3},
                       CrazyCase{9, 6, {C::RED, C::YELLOW, C::GREEN, C::ORANGE, C::BLUE}, 8},
                       CrazyCase{9, 4, {C::RED, C::YELLOW, C::GREEN, C::BLUE}, 8},
-                      CrazyCase{11, 5, {C::RED, C::YELLOW, C::GREEN, C::BLUE}, 10}));
+                      CrazyCase{11, 5, {C::RED, C::YELLOW, C::GREEN, C::BLUE}, 10}),
+    [](const auto& i) {
+        return std::to_string(i.param.fails) + "_fails_" + std::to_string(i.param.colors) + "_colours";
+    });
 
 }  // namespace
 
