@@ -105,19 +105,14 @@ engine::Routine MatchManager::Co_BonusTime() {
 int MatchManager::BonusMovesScore(int moves) {
     // What the bonus pieces of that many moves would score: made and scored, never placed.
     int total = 0;
-    int score[2] = {-1, -1};
     for (int i = 0; i < moves; ++i) {
-        const int k = engine::Random::Logic().Range(0, 2);
-        if (score[k] < 0) {
-            const ItemType t = k == 0 ? ItemType::BonusBomb : ItemType::BonusCross;
-            if (!m_itemMgr) m_itemMgr = ItemManager::Instance;
-            engine::GameObject* o = m_itemMgr ? m_itemMgr->CreateItem(t) : nullptr;
-            Item* it = o ? o->GetComponent<Item>() : nullptr;
-            if (!it) continue;
-            score[k] = engine::SaturatingAdd(it->CreateScore, it->GetDestoryScore(true));
-            it->Destroy();
-        }
-        total = engine::SaturatingAdd(total, score[k]);
+        ItemType t = engine::Random::Logic().Range(0, 2) == 0 ? ItemType::BonusBomb : ItemType::BonusCross;
+        if (!m_itemMgr) m_itemMgr = ItemManager::Instance;
+        engine::GameObject* o = m_itemMgr ? m_itemMgr->CreateItem(t) : nullptr;
+        Item* it = o ? o->GetComponent<Item>() : nullptr;
+        if (!it) continue;
+        total = engine::SaturatingAdd(total, engine::SaturatingAdd(it->CreateScore, it->GetDestoryScore(true)));
+        it->Destroy();
     }
     return total;
 }

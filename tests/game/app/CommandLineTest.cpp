@@ -20,6 +20,7 @@ namespace {
 using testsupport::TestTempDir;
 
 struct Parse {
+    const char* name;
     std::vector<std::string> args;
     bool ok;
     const char* says = "";
@@ -43,14 +44,15 @@ TEST_P(ParseOptionsTest, AcceptsWhatCanRunAndNamesWhatCannot) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Lines, ParseOptionsTest, ::testing::Values(
-    Parse{{"--lang", "ko"}, true},
-    Parse{{"--lang", "zh_tw", "--stage", "3"}, true},
-    Parse{{"--lang", "xx"}, false, "unknown language 'xx'"},
-    Parse{{"--lang", "KO"}, false, "unknown language"},
-    Parse{{"--data-dir", ""}, false, "--data-dir needs a folder"},
-    Parse{{"--stage", "2", "--stage-file", "level.txt"}, false, "do not go together"},
-    Parse{{"--demo", "--bot", "--stage", "1"}, false, "--bot plays a stage"},
-    Parse{{"--ui-demo", "--bot", "--stage-file", "x.txt"}, false, "--bot plays a stage"}));
+    Parse{"KnownLanguage", {"--lang", "ko"}, true},
+    Parse{"LanguageAndStage", {"--lang", "zh_tw", "--stage", "3"}, true},
+    Parse{"UnknownLanguage", {"--lang", "xx"}, false, "unknown language 'xx'"},
+    Parse{"LanguageInTheWrongCase", {"--lang", "KO"}, false, "unknown language"},
+    Parse{"EmptyDataDir", {"--data-dir", ""}, false, "--data-dir needs a folder"},
+    Parse{"StageWithStageFile", {"--stage", "2", "--stage-file", "level.txt"}, false, "do not go together"},
+    Parse{"BotWithDemo", {"--demo", "--bot", "--stage", "1"}, false, "--bot plays a stage"},
+    Parse{"BotWithUiDemo", {"--ui-demo", "--bot", "--stage-file", "x.txt"}, false, "--bot plays a stage"}),
+    [](const auto& i) { return std::string(i.param.name); });
 // clang-format on
 
 struct RunResult {
