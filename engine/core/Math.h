@@ -1,11 +1,29 @@
-// Small value types shared by the whole engine: vectors, colours, rectangles.
+// Small value types shared by the whole engine: vectors, colours, rectangles; integer sums and
+// products that saturate.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 
 namespace engine {
+
+// a + b and a * b, stopping at the type's bounds instead of overflowing (scores and counters
+// that a long cascade or a hostile file could push past them).
+template <std::integral T>
+constexpr T SaturatingAdd(T a, T b) {
+    T r{};
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+template <std::integral T>
+constexpr T SaturatingMul(T a, T b) {
+    T r{};
+    if (!__builtin_mul_overflow(a, b, &r)) return r;
+    return (a < 0) != (b < 0) ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;

@@ -5,6 +5,13 @@
 // restart and can be listed (`crumbfall --list-notifications`). While the game runs, one that
 // falls due is shown as a desktop notification (notify-send, when installed) and logged.
 // Tests script the permission answer.
+//
+// The file is read with every field checked (types, id and fire-time ranges); a file that is not
+// a regular file, larger than kMaxFileBytes, not JSON or holds bad entries is moved aside as
+// "notifications.json.damaged" and the entries that could be read stay scheduled. A file that
+// cannot be read is never written over. Saves are atomic and checked; a failed save keeps the
+// old file. Notifications that fell due together are handled in one pass: the latest
+// kShowAtMost are shown and one log line counts the rest.
 #pragma once
 
 #include <chrono>
@@ -43,6 +50,9 @@ struct Notification {
 class Notifications {
 public:
     static Notifications& Get();
+    static constexpr const char* kFileName = "notifications.json";
+    static constexpr size_t kMaxFileBytes = 1u << 20;  // some 9,000 entries; the game keeps ten
+    static constexpr size_t kShowAtMost = 3;
 
     // Binds the store to a folder and loads what was scheduled there.
     void Open(const std::filesystem::path& dataDir);
@@ -73,8 +83,10 @@ public:
     void Reset();  // forget everything (tests)
 
 private:
-    void Persist() const;
+    void Persist();
     std::filesystem::path file_;
+    bool readOnly_ = false;
+    bool warnedWrite_ = false;
     bool initialized_ = false;
     PermissionStatus permission_ = PermissionStatus::NotRequested;
     PermissionStatus scriptedAnswer_ = PermissionStatus::Granted;

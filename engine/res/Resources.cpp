@@ -1,5 +1,7 @@
 #include "engine/res/Resources.h"
 
+#include "engine/core/FileIo.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,30 +72,10 @@ std::optional<std::filesystem::path> Resources::ResolveFile(std::string_view rel
     return p;
 }
 
-std::optional<std::string> Resources::ReadWholeFile(const std::filesystem::path& file) {
-    // POSIX calls: std::ifstream can throw from inside its buffer on a read error.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string data;
-    data.reserve(size_t(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return data;
+std::optional<std::string> Resources::ReadWholeFile(const std::filesystem::path& file, size_t maxBytes) {
+    FileRead r = ReadRegularFile(file, maxBytes);
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.data);
 }
 
 std::optional<std::vector<uint8_t>> Resources::LoadPackedBytes(std::string_view resourcePath) {

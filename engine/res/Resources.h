@@ -54,9 +54,12 @@ public:
     // The bytes of a plain file under the root; std::nullopt when missing or unreadable.
     static std::optional<std::string> ReadFile(std::string_view relativePath);
 
-    // Reads a whole regular file (any path); std::nullopt when it is missing, not a regular
-    // file or cannot be read. Never throws.
-    static std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+    // Reads a whole regular file (any path) without blocking on a FIFO or device; std::nullopt
+    // when it is missing, not a regular file, larger than maxBytes or cannot be read. Never
+    // throws.
+    static constexpr size_t kMaxFileBytes = size_t(512) << 20;
+    static std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
+                                                    size_t maxBytes = kMaxFileBytes);
 };
 
 }  // namespace engine

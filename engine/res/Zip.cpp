@@ -1,5 +1,7 @@
 #include "engine/res/Zip.h"
 
+#include "engine/core/FileIo.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
@@ -108,36 +110,6 @@ struct ArchiveCloser {
     void operator()(zip_t* za) const { zip_discard(za); }
 };
 
-// Writes bytes to `file` atomically: temporary file in the same folder, fsync, rename.
-bool WriteFileAtomically(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
-                         std::string* error) {
-    const std::filesystem::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error) *error = "cannot create " + tmp.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
-    if (!ok) {
-        if (error) *error = "cannot write " + file.string() + ": " + std::strerror(errno);
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-    }
-    return ok;
-}
 
 // Reads a whole zip_file_t into `out`; false on a read error (message in *why).
 bool ReadAll(zip_file_t* f, std::string& out, uint64_t limit, std::string* why) {
@@ -482,7 +454,8 @@ bool Zip::WriteFile(const std::filesystem::path& file, const std::vector<Entry>&
                     const std::string& password, std::string* error) {
     auto bytes = WriteToMemory(entries, password, error);
     if (!bytes) return false;
-    return WriteFileAtomically(file, *bytes, error);
+    return WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                               error, 0644);
 }
 
 bool Zip::AesSupported() {

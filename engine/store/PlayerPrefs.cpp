@@ -1,8 +1,5 @@
 #include "engine/store/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,7 +12,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
-#include "engine/res/Resources.h"
+#include "engine/core/FileIo.h"
 
 namespace engine {
 namespace {
@@ -28,6 +25,12 @@ struct Store {
     fs::path dir;
     bool open = false;
     bool warnedNotOpen = false;
+    bool dirty = false;       // memory differs from the file
+    bool readOnly = false;    // the file exists but cannot be read: never write over it
+    bool keptCopy = false;    // a copy of this file was kept aside since Open
+    int holds = 0;            // HoldSaves depth: Save only marks while held
+    bool savePending = false; // a Save was asked for while held
+    size_t writes = 0;
 };
 
 Store& S() {
@@ -39,71 +42,102 @@ fs::path FileIn(const fs::path& dir) {
     return dir / PlayerPrefs::kFileName;
 }
 
-// Moves a damaged file aside: <file>.damaged, or <file>.<n>.damaged when that name is taken.
-void KeepDamagedCopy(const fs::path& file, std::string_view why) {
+// The first free name of <file>.damaged, <file>.2.damaged, ...
+fs::path DamagedName(const fs::path& file) {
     std::error_code ec;
     fs::path target = file.string() + ".damaged";
-    for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
+    for (int n = 2; fs::symlink_status(target, ec).type() != fs::file_type::not_found && n < 1000; ++n)
         target = file.string() + "." + std::to_string(n) + ".damaged";
+    return target;
+}
+
+// Moves a damaged file (or whatever stands in its place) aside. False when it could not be
+// moved: then nothing may be written over it.
+bool KeepDamagedCopy(const fs::path& file, std::string_view why) {
+    std::error_code ec;
+    const fs::path target = DamagedName(file);
     fs::rename(file, target, ec);
     if (ec) {
-        Log::Warning("PlayerPrefs: " + file.string() + " is damaged (" + std::string(why) +
-                     "); could not keep it aside: " + ec.message() + "; starting empty");
-    } else {
-        Log::Warning("PlayerPrefs: " + file.string() + " is damaged (" + std::string(why) + "); kept as " +
-                     target.filename().string() + "; starting empty");
+        Log::Error("PlayerPrefs: " + file.string() + " is damaged (" + std::string(why) +
+                   "); could not keep it aside: " + ec.message() + "; running without saving");
+        return false;
     }
-}
-
-// Loads the file into `out`. A missing file is an empty store.
-void LoadFile(const fs::path& file, std::map<std::string, std::string, std::less<>>& out) {
-    out.clear();
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    auto read = Resources::ReadWholeFile(file);
-    if (!read) {
-        Log::Warning("PlayerPrefs: cannot read " + file.string() + "; starting empty");
-        return;
-    }
-    const std::string& text = *read;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
-        KeepDamagedCopy(file, text.empty() ? "empty file" : "not JSON");
-        return;
-    }
-    if (!j.is_object()) {
-        KeepDamagedCopy(file, "not a JSON object");
-        return;
-    }
-    std::map<std::string, std::string, std::less<>> values;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!it.value().is_string()) {
-            KeepDamagedCopy(file, "a value is not a string");
-            return;
-        }
-        values.emplace(it.key(), it.value().get<std::string>());
-    }
-    out = std::move(values);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
+    Log::Warning("PlayerPrefs: " + file.string() + " is damaged (" + std::string(why) + "); kept as " +
+                 target.filename().string() + "; starting empty");
     return true;
 }
 
-void FsyncDir(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// Loads the file into the store. A missing file is an empty store.
+void LoadFile(Store& s, const fs::path& file) {
+    s.values.clear();
+    const FileRead read = ReadRegularFile(file, PlayerPrefs::kMaxFileBytes);
+    switch (read.status) {
+        case ReadStatus::Ok: break;
+        case ReadStatus::Missing: return;
+        case ReadStatus::Unreadable:
+            // Progress the player cannot reach now is still progress: never replace it.
+            s.readOnly = true;
+            Log::Error("PlayerPrefs: cannot read " + file.string() + " (" + read.error +
+                       "); the game runs without saving until it can be read");
+            return;
+        case ReadStatus::NotRegular:
+        case ReadStatus::TooLarge:
+            if (!KeepDamagedCopy(file, read.error)) s.readOnly = true;
+            return;
+    }
+    const std::string& text = read.data;
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const char* why = j.is_discarded() ? (text.empty() ? "empty file" : "not JSON")
+                      : !j.is_object() ? "not a JSON object"
+                                       : nullptr;
+    std::map<std::string, std::string, std::less<>> values;
+    if (!why)
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!it.value().is_string()) {
+                why = "a value is not a string";
+                break;
+            }
+            values.emplace(it.key(), it.value().get<std::string>());
+        }
+    if (why) {
+        if (!KeepDamagedCopy(file, why)) s.readOnly = true;
+        return;
+    }
+    s.values = std::move(values);
+}
+
+bool SaveLocked(Store& s) {
+    if (!s.open) {
+        if (!s.warnedNotOpen) Log::Warning("PlayerPrefs: Save before Open; kept in memory only");
+        s.warnedNotOpen = true;
+        return false;
+    }
+    if (s.readOnly) return false;
+    if (s.holds > 0) {
+        s.savePending = true;
+        return true;
+    }
+    if (!s.dirty) return true;
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, v] : s.values) j[k] = v;
+    std::string text;
+    try {
+        text = j.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
+    } catch (...) {
+        Log::Error("PlayerPrefs: cannot serialise the store");
+        return false;
+    }
+    text.push_back('\n');
+    std::error_code ec;
+    fs::create_directories(s.dir, ec);
+    std::string error;
+    if (!WriteFileAtomically(FileIn(s.dir), text, &error)) {
+        Log::Error("PlayerPrefs: cannot save: " + error + "; the previous file is kept");
+        return false;
+    }
+    ++s.writes;
+    s.dirty = false;
+    return true;
 }
 
 }  // namespace
@@ -123,13 +157,18 @@ bool PlayerPrefs::Open(const fs::path& dataDir) {
     s.open = true;
     s.warnedNotOpen = false;
     s.values.clear();
+    s.dirty = false;
+    s.readOnly = false;
+    s.keptCopy = false;
+    s.holds = 0;
+    s.savePending = false;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
         Log::Error("PlayerPrefs: cannot create the data folder " + dataDir.string() + ": " + ec.message());
         return false;
     }
-    LoadFile(FileIn(dataDir), s.values);
+    LoadFile(s, FileIn(dataDir));
     return true;
 }
 
@@ -140,6 +179,53 @@ void PlayerPrefs::Close() {
     s.dir.clear();
     s.open = false;
     s.warnedNotOpen = false;
+    s.dirty = false;
+    s.readOnly = false;
+    s.keptCopy = false;
+    s.holds = 0;
+    s.savePending = false;
+}
+
+bool PlayerPrefs::IsReadOnly() {
+    std::lock_guard lock(S().mutex);
+    return S().open && S().readOnly;
+}
+
+void PlayerPrefs::HoldSaves() {
+    std::lock_guard lock(S().mutex);
+    ++S().holds;
+}
+
+bool PlayerPrefs::ReleaseSaves() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.holds > 0) --s.holds;
+    if (s.holds > 0 || !s.savePending) return true;
+    s.savePending = false;
+    return SaveLocked(s);
+}
+
+size_t PlayerPrefs::WriteCount() {
+    std::lock_guard lock(S().mutex);
+    return S().writes;
+}
+
+void PlayerPrefs::KeepCopyAside(std::string_view why) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    if (!s.open || s.keptCopy) return;
+    s.keptCopy = true;
+    const fs::path file = FileIn(s.dir);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return;
+    const fs::path target = DamagedName(file);
+    fs::copy_file(file, target, ec);
+    if (ec)
+        Log::Error("PlayerPrefs: " + std::string(why) + "; could not keep a copy of " + file.string() + ": " +
+                   ec.message());
+    else
+        Log::Warning("PlayerPrefs: " + std::string(why) + "; a copy of the store is kept as " +
+                     target.filename().string());
 }
 
 bool PlayerPrefs::IsOpen() {
@@ -168,10 +254,13 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
     Store& s = S();
     std::lock_guard lock(s.mutex);
     auto it = s.values.find(key);
-    if (it == s.values.end())
+    if (it == s.values.end()) {
         s.values.emplace(std::string(key), std::string(value));
-    else
+        s.dirty = true;
+    } else if (it->second != value) {
         it->second.assign(value);
+        s.dirty = true;
+    }
 }
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
@@ -219,12 +308,16 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
     Store& s = S();
     std::lock_guard lock(s.mutex);
     auto it = s.values.find(key);
-    if (it != s.values.end()) s.values.erase(it);
+    if (it != s.values.end()) {
+        s.values.erase(it);
+        s.dirty = true;
+    }
 }
 
 void PlayerPrefs::DeleteAll() {
     Store& s = S();
     std::lock_guard lock(s.mutex);
+    if (!s.values.empty()) s.dirty = true;
     s.values.clear();
 }
 
@@ -236,43 +329,7 @@ size_t PlayerPrefs::Count() {
 bool PlayerPrefs::Save() {
     Store& s = S();
     std::lock_guard lock(s.mutex);
-    if (!s.open) {
-        if (!s.warnedNotOpen) Log::Warning("PlayerPrefs: Save before Open; kept in memory only");
-        s.warnedNotOpen = true;
-        return false;
-    }
-    nlohmann::json j = nlohmann::json::object();
-    for (const auto& [k, v] : s.values) j[k] = v;
-    std::string text;
-    try {
-        text = j.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-    } catch (...) {
-        Log::Error("PlayerPrefs: cannot serialise the store");
-        return false;
-    }
-    text.push_back('\n');
-
-    std::error_code ec;
-    fs::create_directories(s.dir, ec);
-    const fs::path file = FileIn(s.dir);
-    const fs::path tmp = file.string() + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::Error("PlayerPrefs: cannot create " + tmp.string() + ": " + std::strerror(errno));
-        return false;
-    }
-    bool ok = WriteAll(fd, text);
-    int err = ok ? 0 : errno;
-    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-        Log::Error("PlayerPrefs: cannot write " + file.string() + ": " + std::strerror(err));
-        fs::remove(tmp, ec);
-        return false;
-    }
-    FsyncDir(s.dir);
-    return true;
+    return SaveLocked(s);
 }
 
 }  // namespace engine

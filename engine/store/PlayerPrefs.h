@@ -10,10 +10,16 @@
 // - Set/Delete change memory only; Save writes the whole map atomically (temporary file, fsync,
 //   rename, fsync of the folder). Before any Open, the store works in memory and Save returns
 //   false with a warning (it never writes to a default folder by itself).
+// - Save writes only when memory differs from the file. While saves are held (HoldSaves, e.g.
+//   during the start-up), Save only notes the request; ReleaseSaves then writes once.
 // - The file is one JSON object of string values, keys sorted. A damaged file (truncated, not
-//   JSON, not an object of strings) reads as empty without a crash: the damaged copy is renamed
-//   to "prefs.json.damaged" (or "prefs.json.<n>.damaged" if that name is taken) and a warning is
-//   logged. Values are never logged.
+//   JSON, not an object of strings, larger than kMaxFileBytes, a folder, FIFO or other
+//   non-regular file) reads as empty without a crash or a wait: it is renamed to
+//   "prefs.json.damaged" (or "prefs.json.<n>.damaged" if that name is taken) and a warning is
+//   logged. A file that exists but cannot be read (permissions) is never written over: the
+//   store starts empty, IsReadOnly() answers true and every Save fails (logged once at Open).
+//   KeepCopyAside keeps a copy of the file as it is on disk (once per Open), for a caller that
+//   found a value it cannot trust. Values are never logged.
 // - Texts are kept as given in memory; in the file a text that is not valid UTF-8 has its bad
 //   bytes replaced by U+FFFD (JSON holds UTF-8 only).
 // - Thread-safe (one mutex), though the game uses it from the main thread only.
@@ -28,6 +34,8 @@ namespace engine {
 class PlayerPrefs {
 public:
     static constexpr const char* kFileName = "prefs.json";
+    // A store file larger than this is damaged (a whole game's records take some 200 KB).
+    static constexpr size_t kMaxFileBytes = 4u << 20;
 
     // $XDG_DATA_HOME/crumbfall if XDG_DATA_HOME is set to an absolute path, else
     // $HOME/.local/share/crumbfall (else "./crumbfall-data" when HOME is unset too).
@@ -55,6 +63,16 @@ public:
     static bool Save();
     // Number of keys (for tests and diagnostics).
     static size_t Count();
+
+    // The file exists but could not be read: nothing is saved until the next Open.
+    static bool IsReadOnly();
+    // Save calls between these only mark the store; the last release writes once if needed.
+    static void HoldSaves();
+    static bool ReleaseSaves();
+    // Files written since the process started (tests and benchmarks count rewrites).
+    static size_t WriteCount();
+    // Keeps a copy of the file as it is now beside it (once per Open) and logs why.
+    static void KeepCopyAside(std::string_view why);
 };
 
 }  // namespace engine

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/app/Loop.h"
+#include "engine/core/FileIo.h"
 #include "engine/core/Log.h"
 #include "engine/text/UrlOpener.h"
 #include "engine/input/Input.h"
@@ -61,6 +60,7 @@ public:
         if (file) {
             gm->SetGameState(GAMESTATE::ThreeMatch);
             MatchManager::Instance->m_StageIndex = stage;
+            MatchManager::Instance->m_LevelFromFile = true;
             MatchManager::Instance->StartGame(*file);
         } else {
             MatchManager::Instance->StartGame(stage);
@@ -110,33 +110,27 @@ SceneHost* AddEditorScenes(const engine::AppConfig& cfg, const Options& opts) {
 }
 
 std::optional<Stage> LoadStageFile(const std::string& path, std::string& why) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        why = "no such level file";
-        return std::nullopt;
+    // A level is a few dozen kilobytes; anything far beyond is not one (and must not cost the
+    // memory of parsing it).
+    constexpr size_t kMaxLevelBytes = 4u << 20;
+    engine::FileRead read = engine::ReadRegularFile(path, kMaxLevelBytes);
+    switch (read.status) {
+        case engine::ReadStatus::Ok: break;
+        case engine::ReadStatus::Missing: why = "no such level file"; return std::nullopt;
+        case engine::ReadStatus::TooLarge: why = "too large for a level file (" + read.error + ")"; return std::nullopt;
+        default: why = "the file cannot be read (" + read.error + ")"; return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        why = "the file cannot be read";
-        return std::nullopt;
-    }
-    std::optional<Stage> s = DataManager::FromText<Stage>(text.str(), &why);
+    return LoadStageText(read.data, why);
+}
+
+std::optional<Stage> LoadStageText(std::string_view text, std::string& why) {
+    std::optional<Stage> s = DataManager::FromText<Stage>(text, &why);
     if (!s) {
         if (why.empty()) why = "not a level file";
         return std::nullopt;
     }
-    if (std::string bad = s->Validate(); !bad.empty()) {
-        why = bad;
-        return std::nullopt;
-    }
-    bool anyColor = false;
-    for (bool c : s->appearColor) anyColor = anyColor || c;
-    if (!anyColor) {
-        why = "the level has no colour in play";
-        return std::nullopt;
-    }
+    why = s->PlayProblem();
+    if (!why.empty()) return std::nullopt;
     return s;
 }
 
@@ -145,12 +139,42 @@ std::string FindResourcesDir(const Options& opts) {
     return engine::Resources::DefaultRoot().string();
 }
 
+std::string CheckRunOptions(const Options& opts, const std::string& resourcesDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (opts.stage > 0 && !(opts.demo || opts.uiDemo)) {
+        const fs::path stages = fs::path(resourcesDir) / "Data" / "Stage";
+        if (!fs::is_regular_file(stages / (std::to_string(opts.stage) + ".zip"), ec)) {
+            int last = 0;
+            while (fs::is_regular_file(stages / (std::to_string(last + 1) + ".zip"), ec)) ++last;
+            return "--stage " + std::to_string(opts.stage) + ": no such stage (the stages are 1 to " +
+                   std::to_string(last) + ")";
+        }
+    }
+    if (!opts.dataDir.empty()) {
+        const fs::path dir(opts.dataDir);
+        fs::create_directories(dir, ec);
+        if (!fs::is_directory(dir, ec))
+            return "--data-dir " + opts.dataDir + ": not a folder" + (ec ? " (" + ec.message() + ")" : "");
+        // Writing is the only sure test (permissions, a read-only disk).
+        const fs::path probe = dir / ".crumbfall-write-test";
+        std::string why;
+        if (!engine::WriteFileAtomically(probe, "", &why)) return "--data-dir " + opts.dataDir + ": cannot write there";
+        fs::remove(probe, ec);
+    }
+    return {};
+}
+
 int RunGame(const Options& opts) {
     engine::AppConfig cfg;
     cfg.headless = opts.headless;
     cfg.seed = opts.seed;
     cfg.resourcesDir = FindResourcesDir(opts);
     cfg.dataDir = opts.dataDir;
+    if (std::string bad = CheckRunOptions(opts, cfg.resourcesDir); !bad.empty()) {
+        std::fprintf(stderr, "crumbfall: %s\n", bad.c_str());
+        return 2;
+    }
     // Headless runs open no browser or mail app: the link a player would open is logged.
     if (opts.headless)
         engine::SetUrlOpenBackend([](const std::string& url) {
@@ -174,17 +198,15 @@ int RunGame(const Options& opts) {
     // So is the play script: an unreadable file is status 2, a bad line status 3.
     std::vector<ScriptLine> script;
     if (!opts.script.empty()) {
-        std::error_code ec;
-        std::ifstream in;
-        if (std::filesystem::is_regular_file(opts.script, ec)) in.open(opts.script, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in.is_open() || in.bad()) {
-            std::fprintf(stderr, "crumbfall: script %s: cannot be read\n", opts.script.c_str());
+        // Regular files only (a FIFO would block), and of a script's size.
+        const engine::FileRead text = engine::ReadRegularFile(opts.script, size_t(4) << 20);
+        if (!text.ok()) {
+            std::fprintf(stderr, "crumbfall: script %s: cannot be read (%s)\n", opts.script.c_str(),
+                         text.error.c_str());
             return 2;
         }
         std::string error;
-        if (!ParsePlayScript(text.str(), script, error)) {
+        if (!ParsePlayScript(text.data, script, error)) {
             std::fprintf(stderr, "crumbfall: script %s: %s\n", opts.script.c_str(), error.c_str());
             return 3;
         }

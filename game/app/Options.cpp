@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "game/core/TableDataManager.h"
+
 namespace crumbfall {
 
 namespace {
@@ -11,6 +13,19 @@ bool ParseNumber(const char* s, T& out) {
     const char* end = s + std::strlen(s);
     auto r = std::from_chars(s, end, out);
     return r.ec == std::errc() && r.ptr == end && end != s;
+}
+
+bool IsLanguageCode(const std::string& code) {
+    for (int i = 0; i < TableDataManager::kLanguageCount; ++i)
+        if (code == TableDataManager::LanguageCodeOf(TableDataManager::Language(i))) return true;
+    return false;
+}
+
+std::string LanguageList() {
+    std::string s;
+    for (int i = 0; i < TableDataManager::kLanguageCount; ++i)
+        s += std::string(" ") + TableDataManager::LanguageCodeOf(TableDataManager::Language(i));
+    return s;
 }
 }  // namespace
 
@@ -102,9 +117,17 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--lang") {
             if (!value(v)) return false;
             o.lang = v;
+            if (!IsLanguageCode(o.lang)) {
+                error = "--lang: unknown language '" + o.lang + "' (one of" + LanguageList() + ")";
+                return false;
+            }
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
             o.dataDir = v;
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a folder, not an empty name";
+                return false;
+            }
         } else if (a == "--resources") {
             if (!value(v)) return false;
             o.resourcesDir = v;
@@ -112,6 +135,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (o.stage > 0 && !o.stageFile.empty()) {
+        error = "--stage and --stage-file do not go together (a level file is no stage)";
+        return false;
+    }
+    if (o.bot && (o.demo || o.uiDemo)) {
+        error = "--bot plays a stage; it does not go with --demo or --ui-demo";
+        return false;
     }
     if (o.bot && o.stage <= 0 && o.stageFile.empty()) {
         error = "--bot needs --stage N or --stage-file PATH";

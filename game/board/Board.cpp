@@ -279,12 +279,16 @@ void Board::Init(int x, int y, Stage* stage) {
     m_PossibleDropDirs.clear();
     if (stage && idx < int(stage->DropDirs.size())) m_PossibleDropDirs = stage->DropDirs[size_t(idx)];
     SeleteDropIndex = 0;
-    IsListDrop = false;
-    if (auto it = std::find(m_PossibleDropDirs.begin(), m_PossibleDropDirs.end(), DROP_DIR::List);
-        it != m_PossibleDropDirs.end()) {
-        m_PossibleDropDirs.erase(it);
-        IsListDrop = true;
-    }
+    // "List" marks the start of a drop chain and is no side; a side named twice counts once
+    // (a cell that looked multi-sided for a repeated side would wait for a choice that never
+    // comes).
+    IsListDrop = std::erase(m_PossibleDropDirs, DROP_DIR::List) > 0;
+    for (size_t i = 1; i < m_PossibleDropDirs.size();)
+        if (std::find(m_PossibleDropDirs.begin(), m_PossibleDropDirs.begin() + long(i), m_PossibleDropDirs[i]) !=
+            m_PossibleDropDirs.begin() + long(i))
+            m_PossibleDropDirs.erase(m_PossibleDropDirs.begin() + long(i));
+        else
+            ++i;
     // A cell left with no side at all is fed from above, as a cell the file leaves alone.
     if (m_PossibleDropDirs.empty()) m_PossibleDropDirs.push_back(DROP_DIR::U);
 

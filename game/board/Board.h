@@ -254,6 +254,8 @@ public:
     // ---- hits ----------------------------------------------------------------------------------
     void Brust(bool rangebrust, float delay, bool sound, bool comboscore);
     void CombineBrust(ItemType combinetype);
+    // A take whose piece never reports the end of its animation ends after this long.
+    static constexpr float kTakeTimeoutSeconds = 3.0f;
     void Take();
     void AroundBrust();
     void PanelBrust(Board* arroundRoot);

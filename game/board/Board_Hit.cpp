@@ -1,5 +1,8 @@
 // Hits on a cell: piece bursts, combined bursts, takes, hits on the four neighbours, panel
 // hits, the score popup, jam and what a burst mystery piece becomes.
+#include <memory>
+
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
 #include "game/board/Board.h"
@@ -43,7 +46,7 @@ engine::Routine Board::Co_Brust(float delay, bool sound, bool comboscore) {
         }
         it->m_BrustSound = sound;
         it->Brust([this, it, comboscore] {
-            m_BrustScore += it->GetDestoryScore(comboscore);
+            m_BrustScore = engine::SaturatingAdd(m_BrustScore, it->GetDestoryScore(comboscore));
             m_ItemScoreDelay = false;
             PanelBrust(nullptr);  // the layer under the piece takes the hit too
             StartRoutine(Co_BrustComplete(it));
@@ -90,7 +93,7 @@ void Board::CombineBrust(ItemType combinetype) {
     IsItemBrusting = true;
     ShowSore_Init(this, it->m_Color);
     it->CombineBrust(combinetype, [this, it] {
-        m_BrustScore += it->GetDestoryScore(false);
+        m_BrustScore = engine::SaturatingAdd(m_BrustScore, it->GetDestoryScore(false));
         m_ItemScoreDelay = false;
         PanelBrust(nullptr);
         StartRoutine(Co_BrustComplete(it));
@@ -101,7 +104,18 @@ void Board::Take() {
     if (IsItemBrusting || !m_item) return;
     Item* it = m_item;
     IsItemBrusting = true;
-    it->Take([this, it] { StartRoutine(Co_Take(it)); });
+    // The piece's take animation calls back when done; should it never do so, the take ends
+    // after a while all the same, so that the cell cannot stay busy for ever.
+    auto done = std::make_shared<bool>(false);
+    auto finish = [this, it, done] {
+        if (*done) return;
+        *done = true;
+        StartRoutine(Co_Take(it));
+    };
+    it->Take(finish);
+    if (!*done) Invoke([finish, this, it] {
+        if (m_item == it) finish();
+    }, kTakeTimeoutSeconds);
 }
 
 engine::Routine Board::Co_Take(Item* item) {
@@ -127,7 +141,7 @@ void Board::AroundBrust() {
             n->m_ItemScoreDelay = true;
             n->ShowSore_Init(n, it->m_Color);
             it->Brust([this, n, it] {
-                n->m_BrustScore += it->GetDestoryScore(false);
+                n->m_BrustScore = engine::SaturatingAdd(n->m_BrustScore, it->GetDestoryScore(false));
                 n->m_ItemScoreDelay = false;
                 StartRoutine(n->Co_BrustComplete(it));
             });
@@ -151,7 +165,7 @@ void Board::PanelBrust(Board* arroundRoot) {
         ++PanelBrustingCount;
         ShowSore_Init(this, ColorType::None);
         p->Brust(arroundRoot, [this](bool hit, Panel* panel) {
-            if (hit) m_BrustScore += panel->DestoryScore;
+            if (hit) m_BrustScore = engine::SaturatingAdd(m_BrustScore, panel->DestoryScore);
             m_PanelScoreDelay = false;
             StartRoutine(Co_PanelComplete(panel, hit, panel->Defence == 0));
         });

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/Config.h"
+#include "engine/core/FileIo.h"
 #include "engine/res/Resources.h"
 #include "engine/res/Zip.h"
 #include "game/core/Util.h"
@@ -45,6 +46,11 @@ bool DataManager::Check(const Stage& s, std::string* reason) {
 std::optional<Stage> DataManager::LoadStage(int stage, int /*set*/, std::string* reason) {
     std::string why;
     std::optional<Stage> s = LoadFromResourceZip<Stage>("Data/Stage/" + std::to_string(stage), &why);
+    if (s)
+        if (std::string bad = s->PlayProblem(); !bad.empty()) {
+            why = std::move(bad);
+            s.reset();
+        }
     if (!s && !why.empty()) Util::Debug::LogError("stage " + std::to_string(stage) + " not loaded: " + why);
     if (reason) *reason = std::move(why);
     return s;
@@ -85,28 +91,8 @@ bool DataManager::SaveSTreeData(const S_TreeData& info, int set, std::string* er
 }
 
 bool DataManager::WriteTextFile(const std::filesystem::path& path, const std::string& text, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path.string() + ": " + why;
-        return false;
-    };
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return fail("cannot be written");
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return fail("write failed");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return fail("cannot replace the file");
-    }
-    return true;
+    std::string why;
+    if (engine::WriteFileAtomically(path, text, &why, 0644)) return true;
+    if (error) *error = path.string() + ": " + why;
+    return false;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Notifications.h"
 #include "engine/render/Camera.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/tween/Tween.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameData.h"
@@ -44,6 +45,7 @@ float Round2(float v) { return std::round(v * 100.0f) / 100.0f; }
 GameManager::GameManager() { Instance = this; }
 
 GameManager::~GameManager() {
+    HoldSaves(false);  // a start-up cut short still writes what it changed
     if (Instance == this) Instance = nullptr;
 }
 
@@ -180,10 +182,23 @@ void GameManager::GameDataLoad() {
     if (NetworkReachable() && GPGS_Manager::Instance) GPGS_Manager::Instance->LoginGPGS();
 }
 
+void GameManager::HoldSaves(bool hold) {
+    if (hold == m_holdingSaves) return;
+    m_holdingSaves = hold;
+    if (hold)
+        engine::PlayerPrefs::HoldSaves();
+    else
+        engine::PlayerPrefs::ReleaseSaves();
+}
+
 engine::Routine GameManager::Co_Startup() {
+    // The start-up sets many records; the store is written once for them, not once each.
+    HoldSaves(true);
     // 0: save data and the loading bar
     Util::Debug::Log("ZK-Process1");
     GameDataLoad();
+    if (engine::PlayerPrefs::IsReadOnly())
+        ShowNotice("Your saved progress cannot be read. The game runs, but nothing is saved until it can be read.");
     if (!isPlayFromEditor && UI_Main::Instance) UI_Main::Instance->ProgressLoading();
     if (UI_Main::Instance) UI_Main::Instance->ProgressState();
     co_await engine::WaitForNextFrame();
@@ -232,7 +247,9 @@ engine::Routine GameManager::Co_Startup() {
                 if (auto* w = WindowManager::instance->Open<AgreementWindow>(WindowIds::agreement_window))
                     w->SetUI([this] { m_agreementAccepted = true; });
             }
+            HoldSaves(false);  // nothing waits unsaved on the player
             co_await engine::WaitUntil([this] { return m_agreementAccepted; });
+            HoldSaves(true);
         }
     }
 
@@ -278,6 +295,7 @@ engine::Routine GameManager::Co_Startup() {
     Util::Debug::Log("ZK-Process 5");
     if (isPlayFromEditor) {
         SetGameState(GAMESTATE::ThreeMatch);
+        HoldSaves(false);
         m_startupDone = true;
         co_return;
     }
@@ -295,6 +313,7 @@ engine::Routine GameManager::Co_Startup() {
         FirebaseManager::Instance->Log_Retention();
         FirebaseManager::Instance->Log_Daily_First_Open();
     }
+    HoldSaves(false);
     m_startupDone = true;
 }
 
@@ -386,5 +405,6 @@ bool GameManager::ModeCheck() {
 void GameManager::ShowNotice(const std::string& text) { engine::Log::Warning(text); }
 
 void GameManager::OnApplicationQuit() {
+    HoldSaves(false);
     if (m_GameData) m_GameData->SaveData();
 }

@@ -56,6 +56,9 @@ public:
     std::string m_forcedLanguage;
     // Set once the start-up routine has run to its end.
     bool m_startupDone = false;
+    // Saves of the store are held (written once at the release) during the start-up.
+    void HoldSaves(bool hold);
+    bool m_holdingSaves = false;
 
     GameManager();
     ~GameManager() override;

@@ -179,10 +179,16 @@ std::string SecurityPlayerPrefs::GetSecurityValue(std::string_view key) {
     const std::string stored = engine::PlayerPrefs::GetString(name, "");
     if (stored.empty()) return {};
     const std::string plain = Decrypt(stored);
-    if (plain.size() < _hashLen) return {};
+    // A value that fails its check reads as its default and the next save drops it: keep the
+    // file as it is first, so that nothing the player had is lost for good.
+    auto untrusted = [] {
+        engine::PlayerPrefs::KeepCopyAside("a stored value failed its integrity check");
+        return std::string();
+    };
+    if (plain.size() < _hashLen) return untrusted();
     const std::string_view head = std::string_view(plain).substr(0, plain.size() - _hashLen);
     const std::string_view tail = std::string_view(plain).substr(plain.size() - _hashLen);
-    if (MakeHash(std::string(head) + name) != tail) return {};
+    if (MakeHash(std::string(head) + name) != tail) return untrusted();
     return std::string(head);
 }
 

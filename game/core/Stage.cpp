@@ -25,14 +25,61 @@ Stage::Stage() {
 }
 
 void Stage::CreateGravity() {
-    for (int i = 0; i < kCells; ++i) DropDirs.push_back({DROP_DIR::U});
-    for (int i = 0; i < kCells; ++i) {
-        if (DropDirs[i].empty())
-            DropDirs[i].push_back(DROP_DIR::U);
-        else
-            DropDirs[i][0] = DROP_DIR::U;
+    // Whatever sides the file carries are not used without gravity: every cell is fed from above.
+    DropDirs.assign(kCells, {DROP_DIR::U});
+}
+
+namespace {
+
+// The neighbour a side names, or -1 off the field.
+int NeighbourOn(int cell, DROP_DIR side) {
+    const int x = cell % Stage::kLines, y = cell / Stage::kLines;
+    switch (side) {
+        case DROP_DIR::U: return y > 0 ? cell - Stage::kLines : -1;
+        case DROP_DIR::D: return y + 1 < Stage::kLines ? cell + Stage::kLines : -1;
+        case DROP_DIR::L: return x > 0 ? cell - 1 : -1;
+        case DROP_DIR::R: return x + 1 < Stage::kLines ? cell + 1 : -1;
+        default: return -1;
     }
 }
+
+// Sides a cell is fed from, without "List" and without repeats (as the board reads them).
+std::vector<int> Feeders(const std::vector<DROP_DIR>& sides, int cell, const std::array<Pannels, Stage::kCells>& panels) {
+    std::vector<int> out;
+    for (DROP_DIR d : sides) {
+        const int n = NeighbourOn(cell, d);
+        if (n >= 0 && !panels[size_t(n)].listinfo.empty() && std::find(out.begin(), out.end(), n) == out.end())
+            out.push_back(n);
+    }
+    return out;
+}
+
+// A cell with a choice of feeding sides that lies on a closed loop of feeding sides (it can be
+// fed, through other cells, from itself), or -1. A cell with a choice waits for a full feeder;
+// on such a loop the pieces can pass each other round for ever and the board never settles.
+// (Plain loops of one-sided cells end in the refill walk.)
+int ChoiceCellOnFeedingLoop(const std::vector<std::vector<DROP_DIR>>& dirs,
+                            const std::array<Pannels, Stage::kCells>& panels) {
+    std::array<std::vector<int>, Stage::kCells> feeders;
+    for (int c = 0; c < Stage::kCells; ++c)
+        if (!panels[size_t(c)].listinfo.empty()) feeders[size_t(c)] = Feeders(dirs[size_t(c)], c, panels);
+    for (int root = 0; root < Stage::kCells; ++root) {
+        if (feeders[size_t(root)].size() < 2) continue;
+        std::array<bool, Stage::kCells> seen{};
+        std::vector<int> todo = feeders[size_t(root)];
+        while (!todo.empty()) {
+            const int c = todo.back();
+            todo.pop_back();
+            if (c == root) return root;
+            if (seen[size_t(c)]) continue;
+            seen[size_t(c)] = true;
+            for (int n : feeders[size_t(c)]) todo.push_back(n);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
 
 std::string Stage::Validate() const {
     if (!DropDirs.empty()) {
@@ -118,6 +165,19 @@ std::optional<std::pair<int, int>> BeltRole(const std::string& text) {
 }
 
 }  // namespace
+
+std::string Stage::PlayProblem() const {
+    if (std::count(appearColor.begin(), appearColor.end(), true) < 2)
+        return "appearColor: the level needs at least two colours in play";
+    if (limit_Move < 0 || limit_Move > kMaxMoveLimit)
+        return "limit_Move: " + std::to_string(limit_Move) + " is not a move limit from 0 to " +
+               std::to_string(kMaxMoveLimit);
+    if (isUseGravity && DropDirs.size() == size_t(kCells))
+        if (const int c = ChoiceCellOnFeedingLoop(DropDirs, panels); c >= 0)
+            return "DropDirs[" + std::to_string(c) + "]: cell " + std::to_string(c % kLines) + "," +
+                   std::to_string(c / kLines) + " is fed in a closed loop (its pieces would circle for ever)";
+    return {};
+}
 
 std::string Stage::ValidateLinks() const {
     auto where = [](int c) { return "panels[" + std::to_string(c) + "]: "; };

@@ -172,14 +172,22 @@ public:
     DifficultyType difficultyType = DifficultyType::Unknown;
     std::string serialKey;  // empty = none (not written)
 
-    // The default feeding of a stage without gravity: appends 81 arrays [U] and makes U the
-    // first side of the first 81 entries.
+    // The default feeding of a stage without gravity: 81 arrays [U] (sides the file carries
+    // are not used without gravity).
     void CreateGravity();
+
+    // The largest move limit a level may have (what the move counter can show).
+    static constexpr int kMaxMoveLimit = 999;
 
     // The file's consistency rules beyond the JSON types (array sizes are fixed by the types):
     // DropDirs empty or one non-empty array per cell, focus entries on the field, every layer
     // of a known type. Returns an empty string when the stage is sound, else the reason.
     std::string Validate() const;
+    // What keeps a sound file from being played to an end, as a reason naming the place, or
+    // empty: fewer than two colours in play (every refill would match again), a move limit
+    // outside 0 .. kMaxMoveLimit, or (with gravity) a cell with a choice of sides on a closed
+    // loop of feeding sides. Checked where a level is loaded for play.
+    std::string PlayProblem() const;
     // The links between cells: stele and jewel-tree parts need their anchor, a belt start its end.
     std::string ValidateLinks() const;
     // Obstacles that could never play out: cake quarters not at 3, a stele without a cover.

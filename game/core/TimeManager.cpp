@@ -156,6 +156,21 @@ void TimeManager::Init() {
     if (!m_timeDataSave) {
         m_timeDataSave = NewRecord(Now(), DateTime::Now());
         SaveState();
+    } else {
+        // A cool-down ends at most its own length from now; one that ends further ahead was set
+        // by a clock that was wrong (and would lock the ad out for years).
+        const DateTime now = Now();
+        bool reset = false;
+        for (auto [end, length] : {std::pair{&m_timeDataSave->m_adRewardCoin, COOL_TIME_COIN},
+                                   std::pair{&m_timeDataSave->m_adRewardGift, COOL_TIME_GIFT}})
+            if (*end - now > seconds(length)) {
+                *end = now;
+                reset = true;
+            }
+        if (reset) {
+            engine::Log::Warning("time: a stored ad cool-down ended further ahead than its length; reset");
+            SaveState();
+        }
     }
     m_adTime = Now();
     NotificationSetting();

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 
-#if defined(__unix__) || defined(__APPLE__) || defined(__ANDROID__)
-#include <unistd.h>
-#define CRUMBFALL_HAVE_FSYNC 1
-#endif
-
+#include "engine/core/FileIo.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "game/board/Panel.h"
@@ -50,13 +44,10 @@ void ReadPanelFlags() {
 }
 
 std::string ReadFile(const std::filesystem::path& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = bool(in);
-    if (!ok) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    ok = !in.bad();
-    return s.str();
+    // Regular files only (a FIFO would block the editor) and of a level file's size.
+    engine::FileRead read = engine::ReadRegularFile(path, size_t(4) << 20);
+    ok = read.ok();
+    return std::move(read.data);
 }
 
 }  // namespace
@@ -325,26 +316,9 @@ bool EditorManager::WriteNow(const std::filesystem::path& path, const std::strin
         Report(path.parent_path().string() + ": cannot create the folder: " + ec.message(), true);
         return false;
     }
-    std::filesystem::path tmp = path;
-    tmp += ".saving";
-    FILE* f = std::fopen(tmp.string().c_str(), "wb");
-    if (!f) {
-        Report(path.string() + ": cannot be written", true);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-#ifdef CRUMBFALL_HAVE_FSYNC
-    ok = ::fsync(fileno(f)) == 0 && ok;
-#endif
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        std::filesystem::rename(tmp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(tmp, ec);
-        Report(path.string() + ": the write failed; the file is unchanged", true);
+    std::string why;
+    if (!engine::WriteFileAtomically(path, text, &why, 0644)) {
+        Report(path.string() + ": the write failed (" + why + "); the file is unchanged", true);
         return false;
     }
     m_SavedPath = path;
@@ -393,8 +367,8 @@ void EditorManager::PlayGame() {
     ToggleBoxSave();
     std::string why;
     std::optional<Stage> playable = DataManager::FromText<Stage>(SaveText(), &why);
-    if (playable && std::none_of(playable->appearColor.begin(), playable->appearColor.end(), [](bool b) { return b; }))
-        why = "no colour is in play", playable.reset();
+    if (playable)
+        if (std::string bad = playable->PlayProblem(); !bad.empty()) why = std::move(bad), playable.reset();
     if (!playable) {
         Report("cannot play this stage: " + why, true);
         return;

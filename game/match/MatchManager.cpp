@@ -144,6 +144,7 @@ void MatchManager::SetBackgroundSize() {
 
 void MatchManager::Update() {
     ++m_StepFrames;
+    WatchSettle();
     if (m_Step) m_Step->Step_Process();
     CheckBusyCells();
     UI_ThreeMatch* ui = UI_ThreeMatch::Instance;
@@ -195,6 +196,7 @@ Board* MatchManager::GetBoard(int x, int y) const {
 
 void MatchManager::StartGame(int stage) {
     m_StageIndex = stage;
+    m_LevelFromFile = false;
     if (WindowManager::instance) WindowManager::instance->CloseAll();
     std::string reason;
     std::optional<Stage> level = DataManager::LoadStage(stage, 0, &reason);
@@ -240,6 +242,7 @@ void MatchManager::VariableInit() {
     m_StepType = StepType::Wait;
     m_Step = m_DicStep.count(StepType::Wait) ? m_DicStep[StepType::Wait].get() : nullptr;
     m_StepFrames = 0;
+    m_SettleFrames = 0;
     SwitchingApply.Clear();
     CountineFail = 0;
     m_MoveCount = 0;
@@ -286,6 +289,7 @@ static GameData* CurrentGameData() {
 }
 
 void MatchManager::StageFailCount(bool isfail) {
+    if (m_LevelFromFile) return;
     if (GameData* gd = CurrentGameData()) gd->SSD_GetData(m_StageIndex).SetFailCount(isfail, true);
 }
 
@@ -296,7 +300,7 @@ int MatchManager::StarsForScore(int64_t score) const {
 
 void MatchManager::Analytics_GameEnd(bool isClear) {
     GameData* gd = CurrentGameData();
-    if (!gd) return;
+    if (!gd || m_LevelFromFile) return;
     StageSaveData& rec = gd->SSD_GetData(m_StageIndex);
     FirebaseManager* fb = FirebaseManager::Instance;
     int s = m_StageIndex;
@@ -363,7 +367,7 @@ void MatchManager::GoToEditor() {
 void MatchManager::GameClear() {
     StageItemManager* sim = StageItemManager::Instance;
     GameData* gd = CurrentGameData();
-    bool fromEditor = GameManager::Instance && GameManager::Instance->isPlayFromEditor;
+    bool fromEditor = (GameManager::Instance && GameManager::Instance->isPlayFromEditor) || m_LevelFromFile;
     if (!fromEditor && sim && !sim->isLastStage() && sim->isNewStage() && gd) {
         gd->gameInfo.currentStage = m_StageIndex + 1;
         gd->SaveData();

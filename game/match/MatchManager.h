@@ -10,6 +10,7 @@
 //   MatchManager_Hint.cpp      hint, tutorial focus, gravity arrows
 //   MatchManager_Setup.cpp     the level start, cells, panels and pieces, colour pool, centring
 //   MatchManager_DropGraph.cpp drop starts and heads, conveyor links, the initial fill, gravity
+//   MatchManager_Watchdog.cpp  the bound on a settle: no board stays frozen
 #pragma once
 
 #include <algorithm>
@@ -179,6 +180,9 @@ public:
     int m_background = 0;  // background picture in use
     // Why the last StartGame found no level (empty when it loaded).
     std::string m_loadError;
+    // The level came from a level file (--stage-file), not from the stage list: its results
+    // are no stage's progress or records and are never stored.
+    bool m_LevelFromFile = false;
     // Frames the current step has been current (the harness's watchdog reads it).
     int64_t m_StepFrames = 0;
     // While set, every step entered is recorded with the frame (tests).
@@ -291,6 +295,11 @@ public:
     void ComboText();
 
     // --- bonus time and granted pieces (MatchManager_Bonus.cpp) ------------------------------
+    // Moves left past this many are scored at once when bonus time starts; the rest turn into
+    // bonus pieces one every 0.1 s.
+    static constexpr int kBonusMovesOneByOne = 30;
+    // The score of the bonus pieces of that many moves (a skip scores the moves left this way).
+    int BonusMovesScore(int moves);
     engine::Routine Co_BonusTime();
     engine::Routine CreateBonusItem(Board* bd, int unused);
     engine::Routine Co_AllBrustSpecialPiece();
@@ -332,6 +341,16 @@ public:
     void FocusInit();
     bool FocusContainsItem(Item* item) const;
     void ShowGravity();
+
+    // --- the settle watchdog (MatchManager_Watchdog.cpp) ---------------------------------------
+    // A settle (the steps from a swap until the level waits again) that lasts longer than
+    // SettleWatchdogSeconds of game time, or that matches again more than kMaxSettleWaves times
+    // in a row, is ended: in play the level fails with the game-over window, in bonus time it
+    // goes on to the result. Logged with the level and the cell that stayed busy.
+    static inline float SettleWatchdogSeconds = 60.0f;
+    static constexpr int kMaxSettleWaves = 200;
+    int m_SettleFrames = 0;
+    void WatchSettle();
 
 protected:
     void Awake() override;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/app/Time.h"
 #include "engine/tween/Tween.h"
@@ -70,6 +71,15 @@ engine::Routine MatchManager::Co_BonusTime() {
             ui->SetBonusTime();
         }
         Invoke([this] { EnableMatchPause(); }, 1.0f);
+        if (r > kBonusMovesOneByOne && !MatchPause) {
+            // Past the last few dozen, the moves left are scored at once, as a skip scores them,
+            // so that a huge move count does not keep bonus time going for minutes.
+            const int bulk = r - kBonusMovesOneByOne;
+            GameScore = engine::SaturatingAdd(GameScore, BonusMovesScore(bulk));
+            if (UI_ThreeMatch::Instance) UI_ThreeMatch::Instance->ScoreUpdate(GameScore);
+            r -= bulk;
+            if (MissionManager::Instance) MissionManager::Instance->ApplyOfBonusTime(r);
+        }
         // Seconds in a row without a plain or special piece to use: the board may hold only
         // pieces that cannot be used (obstacles, goal pieces), so after a while the rest of the
         // moves are scored as a skip would score them.
@@ -105,6 +115,21 @@ engine::Routine MatchManager::Co_BonusTime() {
         ui->m_MatchPause->SetActive(false);
     if (MatchPause) co_await Co_UpdateBonusScore(r);
     SetMatchState(MatchState::GameClear);
+}
+
+int MatchManager::BonusMovesScore(int moves) {
+    // What the bonus pieces of that many moves would score: made and scored, never placed.
+    int total = 0;
+    for (int i = 0; i < moves; ++i) {
+        ItemType t = engine::Random::Logic().Range(0, 2) == 0 ? ItemType::BonusBomb : ItemType::BonusCross;
+        if (!m_itemMgr) m_itemMgr = ItemManager::Instance;
+        engine::GameObject* o = m_itemMgr ? m_itemMgr->CreateItem(t) : nullptr;
+        Item* it = o ? o->GetComponent<Item>() : nullptr;
+        if (!it) continue;
+        total = engine::SaturatingAdd(total, engine::SaturatingAdd(it->CreateScore, it->GetDestoryScore(true)));
+        it->Destroy();
+    }
+    return total;
 }
 
 engine::Routine MatchManager::CreateBonusItem(Board* bd, int unused) {
@@ -144,16 +169,7 @@ engine::Routine MatchManager::Co_UpdateBonusScore(int moves) {
         step->CheckMatchCondition(m_ListBoard, false);
     }
     co_await engine::WaitUntil([this] { return m_StepType == StepType::Clear; });
-    int total = 0;
-    for (int i = 0; i < moves; ++i) {
-        ItemType t = engine::Random::Logic().Range(0, 2) == 0 ? ItemType::BonusBomb : ItemType::BonusCross;
-        if (!m_itemMgr) m_itemMgr = ItemManager::Instance;
-        engine::GameObject* o = m_itemMgr ? m_itemMgr->CreateItem(t) : nullptr;
-        Item* it = o ? o->GetComponent<Item>() : nullptr;
-        if (!it) continue;
-        total += it->CreateScore + it->GetDestoryScore(true);
-        it->Destroy();
-    }
+    int total = BonusMovesScore(moves);
     std::vector<Board*> marked;
     auto mark = [&marked](Board* b) {
         if (b && b->IsNowItemBrust() && std::find(marked.begin(), marked.end(), b) == marked.end()) {
@@ -181,16 +197,16 @@ engine::Routine MatchManager::Co_UpdateBonusScore(int moves) {
         bool isMarked = std::find(marked.begin(), marked.end(), bd) != marked.end();
         if (isMarked) {
             bd->IsItemBrusting = false;
-            total += bd->m_item->GetDestoryScore(true);
+            total = engine::SaturatingAdd(total, bd->m_item->GetDestoryScore(true));
         } else if (bd->IsMatchBrust) {
             bd->IsMatchBrust = false;
-            total += bd->m_item->GetDestoryScore(true);
+            total = engine::SaturatingAdd(total, bd->m_item->GetDestoryScore(true));
         } else if (bd->m_item->IsSpecialItem()) {
-            total += bd->m_item->GetDestoryScore(true);
+            total = engine::SaturatingAdd(total, bd->m_item->GetDestoryScore(true));
         }
     }
     if (total >= 1) {
-        GameScore += total;
+        GameScore = engine::SaturatingAdd(GameScore, total);
         if (UI_ThreeMatch::Instance) UI_ThreeMatch::Instance->ScoreUpdate(GameScore);
     }
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Math.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
 #include "game/board/items/SpecialItems.h"
@@ -23,7 +24,7 @@ void MatchManager::MatchBrust(const std::vector<Board*>& list) {
 
 void MatchManager::ScoreTextShow(int score, Board* bd, ColorType color) {
     if (MatchPause) return;
-    GameScore += score;
+    GameScore = engine::SaturatingAdd(GameScore, score);
     UI_ThreeMatch* ui = UI_ThreeMatch::Instance;
     if (!ui) return;
     if (ShowScoreText && bd) ui->ScoreText(score, bd->GetBoardPos(), color);

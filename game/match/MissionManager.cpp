@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
@@ -196,7 +197,7 @@ void MissionManager::MissionSetting(Stage& stage) {
 
 void MissionManager::CountArrived(int index) {
     if (index < 0 || index >= int(List_MsInfo_UI.size())) return;
-    List_MsInfo_UI[size_t(index)].count -= 1;
+    List_MsInfo_UI[size_t(index)].count = engine::SaturatingAdd(List_MsInfo_UI[size_t(index)].count, -1);
     if (Ui()) Ui()->MissionUpdate(index, List_MsInfo_UI[size_t(index)]);
 }
 
@@ -209,7 +210,7 @@ void MissionManager::MissionApply(engine::GameObject* obj, MissionType type, Mis
             break;
         }
     if (index < 0) return;
-    List_MsInfo_PC[size_t(index)].count -= 1;
+    List_MsInfo_PC[size_t(index)].count = engine::SaturatingAdd(List_MsInfo_PC[size_t(index)].count, -1);
     if (List_MsInfo_PC[size_t(index)].type == MissionType::Jam) {
         CountArrived(index);
         return;
@@ -235,7 +236,7 @@ void MissionManager::MissionApply_Stele(engine::GameObject* obj, MissionType typ
             break;
         }
     if (index < 0) return;
-    List_MsInfo_PC[size_t(index)].count -= 1;
+    List_MsInfo_PC[size_t(index)].count = engine::SaturatingAdd(List_MsInfo_PC[size_t(index)].count, -1);
     size_t slot = size_t(std::min(index, 3));
     int order = oder_speed[slot];
     if (Ui())
@@ -251,9 +252,9 @@ void MissionManager::MissionPlusCount(MissionType type, MissionKind kind, int am
     if (type != MissionType::Stele && !IsTypeOn(type)) return;
     for (size_t i = 0; i < List_MsInfo_PC.size(); ++i) {
         if (List_MsInfo_PC[i].kind != kind) continue;
-        List_MsInfo_PC[i].count += amount;
+        List_MsInfo_PC[i].count = engine::SaturatingAdd(List_MsInfo_PC[i].count, amount);
         if (i < List_MsInfo_UI.size()) {
-            List_MsInfo_UI[i].count += amount;
+            List_MsInfo_UI[i].count = engine::SaturatingAdd(List_MsInfo_UI[i].count, amount);
             if (Ui()) Ui()->MissionUpdate(int(i), List_MsInfo_UI[i]);
         }
         return;
@@ -410,7 +411,7 @@ void MissionManager::CreatFoodItemApply(ItemType type) {
     MissionKind kind = MissionKind(int(type) - 69);
     for (MissionInfo& m : List_MsInfo_Food)
         if (m.kind == kind) {
-            m.count -= 1;
+            m.count = engine::SaturatingAdd(m.count, -1);
             break;
         }
 }

@@ -102,7 +102,7 @@ void GameResultWindow::OnInit() {
     m_stage = mm->m_StageIndex;
     m_score = mm->GameScore;
     m_stars = mm->StarsForScore(mm->GameScore);
-    if (GameManager::Instance && GameManager::Instance->m_GameData) {
+    if (GameManager::Instance && GameManager::Instance->m_GameData && !mm->m_LevelFromFile) {
         StageSaveData& rec = GameManager::Instance->m_GameData->SSD_GetData(m_stage);
         rec.SetBestScore(m_score, true);
         rec.SetBestStarCount(m_stars, true);

@@ -1,5 +1,6 @@
 #include "game/board/items/NormalItem.h"
 
+#include "engine/core/Math.h"
 #include "game/board/Board.h"
 #include "game/core/SoundManager.h"
 #include "game/presentation/EffectManager.h"
@@ -8,7 +9,7 @@
 
 int NormalItem::GetDestoryScore(bool combo) {
     if (!m_BrustScore) return 0;
-    if (combo && m_MatchMgr) return DestoryScore * m_MatchMgr->ComboCnt;
+    if (combo && m_MatchMgr) return engine::SaturatingMul(DestoryScore, m_MatchMgr->ComboCnt);
     return DestoryScore;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/res/TestTempDir.h"
 #include "engine/store/PlayerPrefs.h"
+#include "support/DiskFaults.h"
 
 #if defined(__unix__)
 #include <sys/resource.h>
@@ -190,17 +193,95 @@ TEST_F(PlayerPrefsTest, SaveBeforeOpenStaysInMemory) {
     EXPECT_TRUE(PlayerPrefs::FilePath().empty());
 }
 
-TEST_F(PlayerPrefsTest, FailedSaveKeepsTheOldFile) {
+struct OddFile {
+    const char* name;
+    std::function<bool(const fs::path&)> make;
+};
+void PrintTo(const OddFile& c, std::ostream* os) { *os << c.name; }
+
+class PlayerPrefsOddFileTest : public PlayerPrefsTest, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(PlayerPrefsOddFileTest, IsKeptAsideAtOnceAndTheStoreStartsEmpty) {
+    PlayerPrefs::Close();
+    ASSERT_TRUE(GetParam().make(File()));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PlayerPrefs::Open(dir.path()));  // a FIFO must not block here
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(PlayerPrefs::Count(), 0u);
+    EXPECT_FALSE(PlayerPrefs::IsReadOnly());
+    EXPECT_TRUE(Warned("damaged"));
+    EXPECT_TRUE(fs::symlink_status(File().string() + ".damaged").type() != fs::file_type::not_found);
+    PlayerPrefs::SetInt("x", 3);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File())));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, PlayerPrefsOddFileTest, ::testing::Values(
+    OddFile{"Folder", [](const fs::path& p) { return fs::create_directory(p); }},
+    OddFile{"Fifo", [](const fs::path& p) { return testsupport::MakeFifo(p); }},
+    OddFile{"LargerThanAnyStore", [](const fs::path& p) { return testsupport::MakeSparseFile(p, PlayerPrefs::kMaxFileBytes + 1); }}),
+    [](const auto& i) { return std::string(i.param.name); });
+// clang-format on
+
+TEST_F(PlayerPrefsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    PlayerPrefs::Close();
+    ASSERT_TRUE(testsupport::UnreadableFile(File()));
+    ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
+    EXPECT_TRUE(PlayerPrefs::IsReadOnly());
+    EXPECT_TRUE(Warned("without saving"));
+    PlayerPrefs::SetInt("x", 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("x"), 1);  // the game runs on in memory
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_FALSE(fs::exists(File().string() + ".damaged"));
+}
+
+TEST_F(PlayerPrefsTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     PlayerPrefs::SetInt("x", 1);
     ASSERT_TRUE(PlayerPrefs::Save());
     const std::string before = TestTempDir::Read(File());
-    // A folder in the way of the temporary file makes the save fail.
-    fs::create_directories(File().string() + ".tmp");
-    TestTempDir::Write(File().string() + ".tmp/blocker", "x");
+    fs::permissions(File(), fs::perms::none);
+    Reopen();
+    EXPECT_TRUE(PlayerPrefs::IsReadOnly());
     PlayerPrefs::SetInt("x", 2);
     EXPECT_FALSE(PlayerPrefs::Save());
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(TestTempDir::Read(File()), before);
-    fs::remove_all(File().string() + ".tmp");
+}
+
+TEST_F(PlayerPrefsTest, SavesWriteOnlyChangesAndOnceWhileHeld) {
+    const size_t start = PlayerPrefs::WriteCount();
+    PlayerPrefs::SetInt("x", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    ASSERT_TRUE(PlayerPrefs::Save());  // nothing changed
+    PlayerPrefs::SetInt("x", 1);       // the same value
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::WriteCount() - start, 1u);
+
+    PlayerPrefs::HoldSaves();
+    for (int i = 0; i < 14; ++i) {
+        PlayerPrefs::SetInt("k" + std::to_string(i), i);
+        ASSERT_TRUE(PlayerPrefs::Save());
+    }
+    EXPECT_EQ(PlayerPrefs::WriteCount() - start, 1u);
+    ASSERT_TRUE(PlayerPrefs::ReleaseSaves());
+    EXPECT_EQ(PlayerPrefs::WriteCount() - start, 2u);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("k13"), 13);
+}
+
+TEST_F(PlayerPrefsTest, ACopyKeptAsideIsTheFileAsItIsOnDiskAndIsMadeOnce) {
+    PlayerPrefs::SetInt("x", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string before = TestTempDir::Read(File());
+    PlayerPrefs::KeepCopyAside("a test");
+    PlayerPrefs::KeepCopyAside("a test again");
+    EXPECT_EQ(TestTempDir::Read(File().string() + ".damaged"), before);
+    EXPECT_FALSE(fs::exists(File().string() + ".2.damaged"));
+    EXPECT_EQ(TestTempDir::Read(File()), before);
+    EXPECT_TRUE(Warned("a test"));
 }
 
 #if defined(__unix__)
@@ -210,6 +291,7 @@ TEST_F(PlayerPrefsTest, AWriteThatFailsAfterTheOpenKeepsTheOldFile) {
     PlayerPrefs::SetInt("x", 1);
     ASSERT_TRUE(PlayerPrefs::Save());
     const std::string before = TestTempDir::Read(File());
+    const int entries = testsupport::CountEntries(dir.path());
     PlayerPrefs::SetString("big", std::string(4096, 'b'));  // the new store is far larger
 
     // A file-size limit makes the second half of the write fail (EFBIG) like a full disk.
@@ -225,7 +307,8 @@ TEST_F(PlayerPrefsTest, AWriteThatFailsAfterTheOpenKeepsTheOldFile) {
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(TestTempDir::Read(File()), before);
-    EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
+    EXPECT_EQ(testsupport::CountEntries(dir.path()), entries);  // no temporary file left
+    EXPECT_TRUE(Warned("previous file is kept"));
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetInt("x"), 1);
     EXPECT_FALSE(PlayerPrefs::HasKey("big"));

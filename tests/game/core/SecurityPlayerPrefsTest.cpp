@@ -187,3 +187,24 @@ TEST_F(SecurityPlayerPrefsTest, SettingsComeFromTheBuildSettingsOnFirstUse) {
     else
         engine::Config::Get().Clear();
 }
+
+TEST_F(SecurityPlayerPrefsTest, AValueThatFailsItsCheckKeepsTheOriginalStoreAsideBeforeTheNextSave) {
+    SecurityPlayerPrefs::SetInt("progress", 42);
+    SecurityPlayerPrefs::SetInt("coins", 900);
+    ASSERT_TRUE(SecurityPlayerPrefs::Save());
+    // One character of the stored text changed on disk.
+    std::string stored = Raw("progress");
+    stored[stored.size() / 2] = stored[stored.size() / 2] == 'A' ? 'B' : 'A';
+    SetRaw("progress", stored);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string original = TestTempDir::Read(dir / PlayerPrefs::kFileName);
+    Reopen();
+
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt("progress", -1), -1);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt("coins", -1), 900);
+    SecurityPlayerPrefs::SetInt("progress", 0);
+    ASSERT_TRUE(SecurityPlayerPrefs::Save());
+    const auto aside = dir / (std::string(PlayerPrefs::kFileName) + ".damaged");
+    ASSERT_TRUE(std::filesystem::exists(aside));
+    EXPECT_EQ(TestTempDir::Read(aside), original);
+}

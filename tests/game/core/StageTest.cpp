@@ -170,12 +170,13 @@ TEST(StageJson, FileWithoutGravityGetsTheDefaultFeeding) {
     ASSERT_EQ(s.DropDirs.size(), 81u);
     for (const auto& d : s.DropDirs) EXPECT_EQ(d, std::vector<DROP_DIR>{DROP_DIR::U});
 
-    // A stage that still carries its own 81 entries keeps them after its first side becomes U.
+    // A stage without gravity that still carries sides of its own does not use them: every
+    // cell is fed from above (the leftover sides could make a cell wait on a choice for ever).
     Stage g = RichStage();
+    ASSERT_NE(g.DropDirs[4], std::vector<DROP_DIR>{DROP_DIR::U});
     g.CreateGravity();
-    ASSERT_EQ(g.DropDirs.size(), 162u);
-    EXPECT_EQ(g.DropDirs[4], (std::vector<DROP_DIR>{DROP_DIR::U, DROP_DIR::L, DROP_DIR::U}));
-    EXPECT_EQ(g.DropDirs[80], std::vector<DROP_DIR>{DROP_DIR::U});
+    ASSERT_EQ(g.DropDirs.size(), 81u);
+    for (const auto& d : g.DropDirs) EXPECT_EQ(d, std::vector<DROP_DIR>{DROP_DIR::U});
 }
 
 TEST(StageJson, MalformedFilesAreRefusedWithAReason) {

@@ -211,6 +211,28 @@ TEST_F(TimeManagerTest, CoolDownsAtTheirEdges) {
     }
 }
 
+TEST_F(TimeManagerTest, CoolDownsSetByABogusFutureClockAreResetAtTheNextRun) {
+    // A run whose server claimed a time ten years ahead sets both cool-downs from it.
+    serverAhead = hours(24 * 3650);
+    tm->Init();
+    tm->SetAdCoinCoolTime();
+    tm->SetAdGiftCoolTime();
+    // The next run gets an honest answer: the stored ends are years ahead, past their lengths.
+    serverAhead = seconds(0);
+    log.clear();
+    Restart();
+    EXPECT_FALSE(tm->IsAdCoinCoolTime());
+    EXPECT_FALSE(tm->IsAdGiftCoolTime());
+    bool logged = false;
+    for (const auto& l : log) logged = logged || l.find("cool-down") != std::string::npos;
+    EXPECT_TRUE(logged);
+    // A cool-down within its length survives a restart.
+    tm->SetAdGiftCoolTime();
+    Advance(seconds(10));
+    Restart();
+    EXPECT_EQ(tm->GetAdGiftCoolTime(), seconds(1790));
+}
+
 // Whole UTC dates of the corrected clock are compared, year included.
 TEST_F(TimeManagerTest, DailyRewardOncePerDay) {
     struct Moment {
