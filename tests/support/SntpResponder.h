@@ -1,5 +1,6 @@
 // A UDP time server on 127.0.0.1 for tests: answers every SNTP request with the time it is
-// set to (Unix seconds), until it is destroyed.
+// set to (Unix seconds), with the request's transmit time as its originate time, until it is
+// destroyed.
 #pragma once
 
 #include <arpa/inet.h>
@@ -40,6 +41,9 @@ public:
                 p[1] = 2;                       // stratum
                 const uint32_t ntp = uint32_t(uint64_t(seconds_.load()) + 2208988800ull);
                 for (int i = 0; i < 4; ++i) p[40 + i] = uint8_t(ntp >> (24 - 8 * i));
+                // The request's transmit time goes back as the originate time, as a server does.
+                if (n >= 48)
+                    for (int i = 0; i < 8; ++i) p[24 + i] = buf[40 + i];
                 sendto(fd_, p, sizeof p, 0, reinterpret_cast<sockaddr*>(&from), flen);
             }
         });

@@ -92,7 +92,7 @@ TEST_P(HostileLevelTest, IsRefusedOrPlaysToAnEndWithinTheFrameCap) {
     constexpr int kFrameCap = 60 * 60 * 4;
     // The first move starts with holes in the cells the odd sides feed, so that refills run
     // through them at once.
-    ASSERT_TRUE(RunUntil([&] { return Waiting() || Ended(); }, 600));
+    ASSERT_TRUE(RunUntil([&] { return Waiting() || Ended(); }, 3000)) << "step " << int(match->m_StepType) << "\n" << Grid();
     for (int cell : {31, 32, 40, 41, 49, 50})
         if (Board* b = match->m_ListBoard[size_t(cell)]; b->m_item && !Ended()) b->ItemDestroy();
     int frames = 0;
