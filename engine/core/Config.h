@@ -7,8 +7,11 @@
 //   store_pass_phrase_1    30 characters, lower-case letters and digits (the store's key derivation)
 //   store_pass_phrase_2    38 characters, letters of both cases and digits (the store's key derivation)
 //   store_salt             the 8-byte salt as 16 hex digits (read it with GetHexBytes)
-//   time_server_host       SNTP host; empty = no network time check
+//   time_server_enabled    false: no network time check
+//   time_server_host       SNTP host; empty = no network time check (headless runs ask only a
+//                          loopback host unless one is given on the command line)
 //   time_server_port       123
+//   time_server_timeout_ms the query's time-out (at most 3000)
 //   network_reachable      false: nothing leaves the machine
 //   privacy_url, terms_url, support_email, social_url, other_games_url
 //   ad_unit_banner, ad_unit_interstitial, ad_unit_rewarded, ad_unit_mrec, ad_quality_key

@@ -32,13 +32,15 @@ namespace crumbfall {
 
 namespace {
 
-// Escape (the back key) quits while nothing else answers it yet.
+// Closing the window quits. Escape is the back key: the window manager answers it in the
+// game; the demo screens, which have none, leave on it.
 class AppKeys : public engine::Component {
 public:
     void Update() override {
+        engine::Input& in = engine::Input::Get();
         // The editor and its test runs answer the back key themselves.
-        if (engine::Input::Get().backPressed() && (EditorScene::Instance || EditorTestRun::Instance)) return;
-        if (engine::Input::Get().backPressed() || engine::Input::Get().quitRequested()) engine::App::Get()->Quit();
+        if (in.backPressed() && (EditorScene::Instance || EditorTestRun::Instance)) return;
+        if (in.quitRequested() || (in.backPressed() && !WindowManager::instance)) engine::App::Get()->Quit();
     }
 };
 
@@ -203,15 +205,24 @@ int RunGame(const Options& opts) {
             host->builders["EditorMode"]();
         } else {
             if (!PrepareRuntime(cfg.resourcesDir, cfg.dataDir)) return 1;
+            TimeManager::s_timeServerOverride = opts.timeServer;
             PlaySceneOptions playOpts;
             playOpts.playFromEditor = opts.stage > 0 || level;  // the start-up ends on the play screen
-            BuildPlayScene(playOpts);
+            const bool developerStart = opts.stage > 0 || level.has_value();
+            auto startGame = [playOpts, lang = opts.lang] {
+                BuildPlayScene(playOpts);
+                if (!lang.empty()) GameManager::Instance->m_forcedLanguage = lang;
+            };
+            // The window build opens on the logo; headless runs start the game at once.
+            if (!opts.headless && !developerStart)
+                BuildSplashScene(startGame);
+            else
+                startGame();
             // MatchManager::GoToEditor switches to the editor scene.
             host = AddEditorScenes(cfg, opts);
             host->keep.push_back(keys->handle());
             host->current = "Threematch";
-            if (!opts.lang.empty()) GameManager::Instance->m_forcedLanguage = opts.lang;
-            if (opts.stage > 0 || level) {
+            if (developerStart) {
                 GameManager::Instance->m_Agreement = false;
                 auto* launcher = engine::GameObject::Create("StageLauncher")->AddComponent<StageLauncher>();
                 launcher->stage = opts.stage;
@@ -223,6 +234,9 @@ int RunGame(const Options& opts) {
                 }
             }
         }
+        app.onPause = [](bool paused) {
+            if (WindowManager::instance) WindowManager::instance->OnApplicationPause(paused);
+        };
         app.onQuit = [] {
             if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
             if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();
@@ -254,16 +268,22 @@ int RunGame(const Options& opts) {
             } else if (opts.editor) {
                 app.RunFrames(60);
             } else {
-                // Run the start-up through, then a second for the first screen to settle.
+                // Run the start-up through, then a second for the first screen to settle. A
+                // first launch stops at the terms agreement, which only a player can accept.
                 const int kMaxFrames = 60 * 60;
                 int frames = 0;
+                auto waitingForTerms = [] {
+                    return WindowManager::instance && WindowManager::instance->IsActive(WindowIds::agreement_window);
+                };
                 while (frames < kMaxFrames && !app.quitRequested() &&
-                       !(GameManager::Instance && GameManager::Instance->m_startupDone)) {
+                       !(GameManager::Instance && GameManager::Instance->m_startupDone) && !waitingForTerms()) {
                     app.RunFrame();
                     ++frames;
                 }
                 app.RunFrames(60);
-                if (GameManager::Instance && !GameManager::Instance->m_startupDone) {
+                if (waitingForTerms()) {
+                    engine::Log::Info("start-up: waiting for the player to accept the terms");
+                } else if (GameManager::Instance && !GameManager::Instance->m_startupDone) {
                     engine::Log::Error("start-up did not finish");
                     status = 1;
                 }

@@ -29,6 +29,9 @@ std::string UsageText() {
            "  --stage-file PATH     play an unpacked level file (assets/stages/A/1.txt form)\n"
            "  --bot                 the bot plays the stage (--stage or --stage-file) and prints a JSON line\n"
            "  --editor [PATH]       the level editor, on the stage source file PATH (default: stage 1)\n"
+           "  --time-server HOST[:PORT]  ask this SNTP server for the time (headless runs ask none\n"
+           "                        unless given)\n"
+           "  --no-time-server      no network time check\n"
            "  --script FILE         play the commands of FILE as a player (taps, swaps, back key,\n"
            "                        waits, screenshots, state dumps); see the README\n"
            "  --help                this text\n";
@@ -87,6 +90,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "--stage needs a stage number from 1, not '" + std::string(v) + "'";
                 return false;
             }
+        } else if (a == "--time-server") {
+            if (!value(v)) return false;
+            if (!*v) {
+                error = "--time-server needs a host";
+                return false;
+            }
+            o.timeServer = v;
+        } else if (a == "--no-time-server") {
+            o.timeServer = std::string();
         } else if (a == "--lang") {
             if (!value(v)) return false;
             o.lang = v;

@@ -24,7 +24,12 @@
 #include "game/services/FirebaseManager.h"
 #include "game/services/GPGS_Manager.h"
 #include "game/ui/StageItemManager.h"
-#include "game/ui/StandInWindows.h"
+#include "game/ui/Screens.h"
+#include "game/ui/UiFactory.h"
+#include "engine/ui/UIPanel.h"
+#include "game/ui/WindowTemplates.h"
+#include "engine/ui/UIRoot.h"
+#include "game/ui/LayoutHelpers.h"
 #include "game/ui/UI_Base.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/WorldMapUI.h"
@@ -48,9 +53,34 @@ bool PrepareRuntime(const std::filesystem::path& resourcesDir, const std::filesy
     return true;
 }
 
+void BuildSplashScene(std::function<void()> loadGame) {
+    using engine::GameObject;
+    ui::RegisterBorders();
+    GameObject* root = GameObject::Create("Splash");
+    root->SetLayer(kLayerUI);
+    GameObject* camObj = GameObject::Create("SplashCamera", root->transform());
+    camObj->transform()->SetLocalPosition({0, 0, -10});
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    cam->cullingMask = 1u << kLayerUI;
+    cam->backgroundColor = engine::Color::FromHex(0xFFF3E4);
+    auto* uiRoot = root->AddComponent<engine::UIRoot>();
+    uiRoot->camera = cam;
+    uiRoot->fitWidth = true;
+    root->AddComponent<engine::UIPanel>();
+    GameObject* logo = ui::Sprite("logo", root->transform(), "logo", {0, 60}, {520, 300}, 1)->gameObject();
+    logo->SetActive(false);
+    auto* splash = root->AddComponent<Splash>();
+    splash->logo = logo;
+    engine::ObjectHandle handle = root->handle();
+    splash->loadScene = [handle, loadGame = std::move(loadGame)] {
+        if (GameObject* r = handle.Get()) GameObject::Destroy(r);
+        if (loadGame) loadGame();
+    };
+}
+
 engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     using engine::GameObject;
-    RegisterStandInWindows();
+    RegisterWindowTemplates();
 
     GameObject* root = GameObject::Create("Threematch");
 
@@ -98,18 +128,30 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
 
     GameObject* ui = GameObject::Create("UI", root->transform());
     ui->SetLayer(kLayerUI);
-    ui->AddComponent<WindowManager>()->m_windowRoot = ui;
-    ui->AddComponent<StageItemManager>();
+    auto* uiRoot = ui->AddComponent<engine::UIRoot>();
+    uiRoot->camera = uiCamera;
+    // Phones fit the reference width; the 4:3 and 3:2 tablets fit the height.
+    auto* fit = ui->AddComponent<FitController>();
+    fit->m_ListPPI_Ratio = {{3, 4}, {2, 3}};
+    fit->uiroot = uiRoot;
+    {
+        layout::ScreenInfo s = layout::CurrentScreen();
+        fit->Apply(s.width, s.height);
+    }
 
-    GameObject* mainRoot = GameObject::Create("UI_Main", ui->transform());
-    gm->m_uiRootInfo.push_back(mainRoot->AddComponent<UI_Main>());
-    GameObject* mapRoot = GameObject::Create("UI_WorldMap", ui->transform());
-    gm->m_uiRootInfo.push_back(mapRoot->AddComponent<UI_WorldMap>());
-    mapRoot->AddComponent<WorldMapUI>();
+    gm->m_uiRootInfo.push_back(BuildMainScreen(ui->transform()));
+    UI_WorldMap* map = BuildWorldMap(ui->transform());
+    gm->m_uiRootInfo.push_back(map);
     GameObject* playRoot = GameObject::Create("UI_ThreeMatch", ui->transform());
+    playRoot->SetLayer(kLayerUI);
     gm->m_uiRootInfo.push_back(playRoot->AddComponent<UI_ThreeMatch>());
-    mapRoot->SetActive(false);
+    map->gameObject()->SetActive(false);
     playRoot->SetActive(false);
+
+    GameObject* windows = GameObject::Create("Windows", ui->transform());
+    windows->SetLayer(kLayerUI);
+    windows->AddComponent<WindowManager>();
+    BuildLoadingOverlay(ui->transform());
 
     // The piece and panel factories, before the field that uses them.
     GameObject* factories = GameObject::Create("Factories", root->transform());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace engine {
 class GameObject;
@@ -15,6 +16,9 @@ struct PlaySceneOptions {
 // Points the engine at the resources and the player's data folder and reads the settings.
 // Returns false (and logs why) when the resources or the settings cannot be found.
 bool PrepareRuntime(const std::filesystem::path& resourcesDir, const std::filesystem::path& dataDir);
+
+// The splash: shows the logo for 0.9 s, removes itself and then calls `loadGame`.
+void BuildSplashScene(std::function<void()> loadGame);
 
 // Creates the managers in the current scene; GameManager's start-up begins on the first frame.
 engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts = {});

@@ -25,13 +25,17 @@
 #include "game/services/AppUpdater.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/GPGS_Manager.h"
-#include "game/ui/AgreementWindow.h"
+#include "game/ui/Windows.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/UI_Base.h"
 #include "game/ui/WindowManager.h"
 
 namespace {
-bool NetworkReachable() { return engine::Config::Get().GetBool("network_reachable", false); }
+// The setting, or a time check that got an answer.
+bool NetworkReachable() {
+    return engine::Config::Get().GetBool("network_reachable", false) ||
+           (TimeManager::Instance && TimeManager::Instance->HasNetworkTime());
+}
 
 // Rounds to two decimals, halves away from zero, in single precision.
 float Round2(float v) { return std::round(v * 100.0f) / 100.0f; }
@@ -111,6 +115,32 @@ void GameManager::SetGameState(GAMESTATE state) {
     if (m_CrruntUI) m_CrruntUI->StartUI();
 }
 
+void GameManager::LockInput(const void* owner) {
+    auto it = std::find_if(m_inputLocks.begin(), m_inputLocks.end(), [owner](auto& l) { return l.first == owner; });
+    if (it == m_inputLocks.end())
+        m_inputLocks.emplace_back(owner, 1);
+    else
+        ++it->second;
+    IsTouch = false;
+}
+
+void GameManager::UnlockInput(const void* owner) {
+    auto it = std::find_if(m_inputLocks.begin(), m_inputLocks.end(), [owner](auto& l) { return l.first == owner; });
+    if (it != m_inputLocks.end() && --it->second <= 0) m_inputLocks.erase(it);
+    IsTouch = m_inputLocks.empty();
+}
+
+void GameManager::ReleaseInput(const void* owner) {
+    std::erase_if(m_inputLocks, [owner](auto& l) { return l.first == owner; });
+    IsTouch = m_inputLocks.empty();
+}
+
+int GameManager::InputLockCount() const {
+    int n = 0;
+    for (auto& l : m_inputLocks) n += l.second;
+    return n;
+}
+
 GAMESTATE GameManager::GetGameState() const { return m_CrruntUI ? m_CrruntUI->m_GameState : GAMESTATE::Main; }
 
 void GameManager::GameStart(int stage) { StartRoutine(Co_GameStart(stage)); }
@@ -140,6 +170,13 @@ engine::Routine GameManager::Co_GameEnd() {
 void GameManager::GameDataLoad() {
     m_GameData = GameData::LoadData();
     if (!m_GameData) m_GameData = std::make_unique<GameData>();
+    // The saved highest stage (also what a cloud copy brings) is not trusted: 1 … last + 1.
+    const int last = StageItemManager::Instance ? StageItemManager::Instance->LastStage : 300;
+    int& current = m_GameData->gameInfo.currentStage;
+    if (current < 1 || current > last + 1) {
+        engine::Log::Warning("the saved stage " + std::to_string(current) + " is out of range");
+        current = std::clamp(current, 1, last + 1);
+    }
     if (NetworkReachable() && GPGS_Manager::Instance) GPGS_Manager::Instance->LoginGPGS();
 }
 
@@ -157,7 +194,14 @@ engine::Routine GameManager::Co_Startup() {
     if (m_GameData->gameOption.GamePlayFirst) {
         tables->LocalTextSetting(LanguageCode());
     } else {
-        tables->SetCurrentLanguage(TableDataManager::Language(SecurityPlayerPrefs::GetInt("CurrenLanguage", 0)));
+        // A stored language mark outside the table's languages falls back to the device's.
+        const int mark = SecurityPlayerPrefs::GetInt("CurrenLanguage", 0);
+        if (mark >= 0 && mark < TableDataManager::kLanguageCount) {
+            tables->SetCurrentLanguage(TableDataManager::Language(mark));
+        } else {
+            engine::Log::Warning("the stored language mark " + std::to_string(mark) + " is unknown");
+            tables->LocalTextSetting(LanguageCode());
+        }
     }
     if (!m_forcedLanguage.empty()) tables->LocalTextSetting(m_forcedLanguage);
     tables->Load_LocalizingTable();

@@ -32,7 +32,16 @@ public:
     int m_currentScreenHeight = 0;
     int m_currentScreenWidth = 0;
 
+    // The meta-game's input gate: false while any owner holds a lock. Locks are counted per
+    // owner and released with it (a window releases its locks when it closes or is
+    // deactivated, the top bar and the stage list when they are deactivated), so a lock
+    // cannot outlive the work that took it.
     bool IsTouch = true;
+    void LockInput(const void* owner);
+    void UnlockInput(const void* owner);
+    // Drops every lock the owner holds.
+    void ReleaseInput(const void* owner);
+    int InputLockCount() const;
     bool IsRequestNotificationPermission = false;
 
     // Raised after the camera sizes were recomputed for a changed screen.
@@ -88,5 +97,6 @@ protected:
 private:
     engine::Routine Co_Startup();
     bool m_agreementAccepted = false;
+    std::vector<std::pair<const void*, int>> m_inputLocks;
     bool m_consentDone = false;
 };

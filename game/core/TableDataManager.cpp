@@ -1,5 +1,7 @@
 #include "game/core/TableDataManager.h"
 
+#include "engine/core/Log.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -154,6 +156,14 @@ std::string TableDataManager::GetLocalizeText(int nIndex) const {
         case Language::NL: return row->nl;
         default: return row->en;  // EN, and HI, TR, TH, ID, UK, RO and any stray value
     }
+}
+
+int TableDataManager::GetBuyPrice(int position) const {
+    if (position < 0 || size_t(position) >= m_buyprice.size()) {
+        engine::Log::Warning("price table: no row " + std::to_string(position));
+        return -1;
+    }
+    return m_buyprice[size_t(position)].buyprice;
 }
 
 const std::vector<GPGSAchivement>* TableDataManager::GetAchivements(int type) const {

@@ -82,6 +82,9 @@ public:
     // Stores the value and sets the UI kit's Arabic flag; nothing is refreshed.
     void SetCurrentLanguage(Language l);
     void LocalTextSetting(const std::string& getlanguagetype);
+    // The coin price at a position of the price table (counted from 0); -1, logged, when the
+    // table has no such row, so a window shows no price rather than reading past the end.
+    int GetBuyPrice(int position) const;
     std::string GetLocalizeText(int nIndex) const;
     // The rows of one achievement series, or nullptr when the table has none.
     const std::vector<GPGSAchivement>* GetAchivements(int type) const;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
+#include "engine/app/Loop.h"
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Notifications.h"
@@ -18,6 +20,13 @@ using namespace std::chrono;
 namespace {
 
 std::optional<system_clock::time_point> DefaultTimeQuery(const std::string& host, uint16_t port, int timeoutMs) {
+    // Headless runs (tests, the bot, benchmarks) leave the machine only for a server named
+    // on the command line.
+    engine::App* app = engine::App::Get();
+    if ((!app || app->headless()) && !TimeManager::s_timeServerOverride && !TimeManager::IsLoopbackHost(host)) {
+        engine::Log::Info("time check: headless run, " + host + " is not asked");
+        return std::nullopt;
+    }
     if (auto r = engine::Sntp::Query(host, port, timeoutMs)) return r->time;
     return std::nullopt;
 }
@@ -134,11 +143,10 @@ void TimeManager::Init() {
     m_offsetTimeSec = 0.0;
 
     const engine::Config& cfg = engine::Config::Get();
-    const std::string host = cfg.GetString("time_server_host");
-    int port = cfg.GetInt("time_server_port", 123);
-    if (port < 1 || port > 65535) port = 123;
-    if (!host.empty() && cfg.GetBool("network_reachable", false) && timeQuery) {
-        if (auto t = timeQuery(host, uint16_t(port), kQueryTimeoutMs)) {
+    const auto [host, port] = TimeServer();
+    const int timeoutMs = std::clamp(cfg.GetInt("time_server_timeout_ms", kQueryTimeoutMs), 100, kQueryTimeoutMs);
+    if (!host.empty() && timeQuery) {
+        if (auto t = timeQuery(host, port, timeoutMs)) {
             m_netTime = DateTime::FromSysTime(*t);
             m_offsetTimeSec = DateTime::TotalSeconds(*m_netTime - DateTime::UtcNow());
         }
@@ -151,6 +159,27 @@ void TimeManager::Init() {
     }
     m_adTime = Now();
     NotificationSetting();
+}
+
+bool TimeManager::IsLoopbackHost(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+std::pair<std::string, uint16_t> TimeManager::TimeServer() {
+    const engine::Config& cfg = engine::Config::Get();
+    std::string host;
+    int port = cfg.GetInt("time_server_port", 123);
+    if (s_timeServerOverride) {
+        host = *s_timeServerOverride;
+        if (size_t colon = host.rfind(':'); colon != std::string::npos && host.find(':') == colon) {
+            port = std::atoi(host.c_str() + colon + 1);
+            host.resize(colon);
+        }
+    } else if (cfg.GetBool("time_server_enabled", true)) {
+        host = cfg.GetString("time_server_host");
+    }
+    if (port < 1 || port > 65535) port = 123;
+    return {host, uint16_t(port)};
 }
 
 DateTime TimeManager::Now() const { return DateTime::UtcNow().AddSeconds(m_offsetTimeSec); }

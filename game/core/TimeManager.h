@@ -93,6 +93,16 @@ public:
     static std::function<void(const HotTimeRewardOffer&)> openHotTimeReward;
     static void ResetHooks();
 
+    // The time server given on the command line ("host" or "host:port"; empty: none). It wins
+    // over the settings; without it a headless run asks no server but one on loopback, so
+    // tests, the bot and benchmarks never leave the machine.
+    static inline std::optional<std::string> s_timeServerOverride;
+    // The server Init will ask (host, port), or an empty host for none.
+    static std::pair<std::string, uint16_t> TimeServer();
+    static bool IsLoopbackHost(const std::string& host);
+    // Whether the last time check got an answer (the network then counts as reachable).
+    bool HasNetworkTime() const { return m_netTime.has_value(); }
+
     // The fields.
     std::optional<DateTime> m_netTime;
     double m_offsetTimeSec = 0.0;

@@ -18,6 +18,8 @@ public:
         return false;
     }
     void Tutorial_End() { isTutorial = false; }
+    // The skip button (and the back key while a page shows).
+    void OnClick_Skip() { Tutorial_End(); }
     bool TrySwitchingApply(Item* a, Item* b) {
         (void)a, (void)b;
         return false;

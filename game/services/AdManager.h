@@ -25,5 +25,23 @@ public:
         if (Instance == this) Instance = nullptr;
     }
     void Init() { ad_sdk.isInitialized = true; }
+    bool IsInit() const { return ad_sdk.isInitialized; }
     static bool IsShowAd() { return false; }
+
+    // Interstitials: never due here; a show runs its end action at once, as a refused show does.
+    bool IsInterstitial() const { return false; }
+    void ShowInterstitial(std::function<void()> endCall) {
+        if (endCall) endCall();
+    }
+    // Rewarded videos: never ready here, so no reward is ever granted.
+    bool IsAdRewardedReady() const { return false; }
+    void LoadRewardedVideo() {}
+    void ShowRewardedVideo(const char* placement, std::function<void()> rewardCall) { (void)placement, (void)rewardCall; }
+    // Banners: none is ever loaded, so their heights are 0.
+    void Banner_Top_Show() {}
+    void Banner_Top_Hide() {}
+    void Banner_Bottom_Show() {}
+    void Banner_Bottom_Hide() {}
+    static float Banner_Height() { return 0; }
+    static float Banner_Medium_Height() { return 0; }
 };

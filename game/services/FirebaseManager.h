@@ -19,6 +19,7 @@ public:
     void Log_Retention() { m_logged.push_back("retention"); }
     void Log_Daily_First_Open() { m_logged.push_back("daily_first_open"); }
     void Log_Retention_Play() {}
+    void LogScreen(const char* screen, int stage) { (void)stage, m_logged.push_back(screen); }
     void LogEvent_Enter(int, int) {}
     void LogEvent_Play(int, int) {}
     void LogEvent_Clear(int, int, int) {}

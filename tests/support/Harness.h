@@ -24,7 +24,7 @@
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/ui/MatchWindows.h"
-#include "game/ui/StandInWindows.h"
+#include "game/ui/WindowTemplates.h"
 #include "game/ui/WindowManager.h"
 #include "support/BoardFixture.h"
 
@@ -42,7 +42,7 @@ protected:
         GameObject* screen = GameObject::Create("UI_ThreeMatch", ui->transform());
         screen3 = screen->AddComponent<UI_ThreeMatch>();
         tutorial = GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
-        RegisterStandInWindows();
+        RegisterWindowTemplates();
         MissionWindow::AutoDismissSeconds = 0;
         Frames(1);
     }

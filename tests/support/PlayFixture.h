@@ -13,6 +13,7 @@
 #include "game/app/PlayScene.h"
 #include "game/core/GameManager.h"
 #include "game/core/SecurityPlayerPrefs.h"
+#include "game/ui/Windows.h"
 #include "support/EngineFixture.h"
 
 namespace testsupport {
@@ -47,15 +48,21 @@ protected:
         engine::Notifications::Get().Open(dataDir);
         scene = std::make_unique<engine::Scene>();
     }
-    // Builds the play scene and runs frames until the start-up has finished (or the cap).
+    // Builds the play scene and runs frames until the start-up has finished (or the cap). The
+    // terms agreement of a first launch is accepted as it shows, unless acceptAgreement is off.
     bool Boot(int maxFrames = 600) {
         BuildPlayScene();
         for (int i = 0; i < maxFrames; ++i) {
             Frames(1);
+            if (acceptAgreement && WindowManager::instance && WindowManager::instance->IsActive(WindowIds::agreement_window))
+                if (auto* w = WindowManager::instance->GetWindow<AgreementWindow>(WindowIds::agreement_window);
+                    w && !w->isClosing())
+                    w->OnClickOk();
             if (GameManager::Instance && GameManager::Instance->m_startupDone) return true;
         }
         return false;
     }
+    bool acceptAgreement = true;
 
     std::filesystem::path dataDir;
 };

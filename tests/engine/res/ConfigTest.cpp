@@ -103,7 +103,10 @@ TEST_F(ConfigTest, RepositorySettings) {
     ASSERT_TRUE(salt.has_value());
     EXPECT_EQ(salt->size(), 8u);
 
-    EXPECT_EQ(c.GetString("time_server_host", "x"), "");
+    // The window build asks a public pool briefly; headless runs never do (TimeManager).
+    EXPECT_EQ(c.GetString("time_server_host", "x"), "pool.ntp.org");
+    EXPECT_TRUE(c.GetBool("time_server_enabled", false));
+    EXPECT_LE(c.GetInt("time_server_timeout_ms", 9999), 2000);
     EXPECT_EQ(c.GetInt("time_server_port"), 123);
     EXPECT_TRUE(c.Has("network_reachable"));
     EXPECT_FALSE(c.GetBool("network_reachable", true));

@@ -158,8 +158,9 @@ bool FindLineSwap(const std::vector<std::string>& rows, int& x1, int& y1, int& x
 
 TEST(PlayScriptRun, AFirstLaunchOpensStageOneWhereASwapTakesOneMoveTheSameWayEveryTime) {
     TestTempDir look;
-    const std::string start =
-        "wait-screen ThreeMatch 900\nwait-idle 1800\ndump " + (look / "a.json").string() + "\n";
+    const std::string start = "wait-window agreement_window 300\ntap-name accept\nwait-screen ThreeMatch 900\nwait-idle "
+                              "1800\ndump " +
+                              (look / "a.json").string() + "\n";
     GameRun r = RunScript(look, start, "--seed 6");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("stage 1: play starts"), std::string::npos) << r.output;
@@ -209,7 +210,7 @@ TEST(PlayScriptRun, AFirstLaunchOpensStageOneWhereASwapTakesOneMoveTheSameWayEve
 
 TEST(PlayScriptRun, ALaterLaunchOpensTheWorldMapWithoutAStageInPlay) {
     TestTempDir dir;
-    ASSERT_EQ(RunScript(dir, "wait-screen ThreeMatch 900\n", "--seed 2").status, 0);
+    ASSERT_EQ(RunScript(dir, "wait-window agreement_window 300\ntap-name accept\nwait-screen ThreeMatch 900\n", "--seed 2").status, 0);
     GameRun r =
         RunScript(dir, "wait-screen WorldMap 900\ndump " + (dir / "map.json").string() + "\n", "--seed 2");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -221,12 +222,14 @@ TEST(PlayScriptRun, ALaterLaunchOpensTheWorldMapWithoutAStageInPlay) {
 }
 
 TEST(PlayScriptRun, TheBackKeyReachesTheGameThroughTheInputPath) {
-    // On the field with nothing else to answer it, the back key ends the game; a line after
-    // that cannot be carried out.
+    // On the map with no window open the back key asks before quitting; quitting there ends
+    // the game, and a line after that cannot be carried out.
     TestTempDir dir;
-    GameRun r = RunScript(dir, "wait-screen ThreeMatch 900\nkey back\nwait 5\n", "--stage 2 --seed 1");
+    ASSERT_EQ(RunScript(dir, "wait-window agreement_window 300\ntap-name accept\nwait-screen ThreeMatch 900\n", "--seed 1").status, 0);
+    GameRun r = RunScript(dir, "wait-screen WorldMap 900\nkey back\nwait-window game_quit_window 60\ntap-name quit\nwait 5\n",
+                          "--seed 1");
     EXPECT_EQ(r.status, 3) << r.output;
-    EXPECT_NE(r.output.find("line 3: the game has quit"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("line 5: the game has quit"), std::string::npos) << r.output;
 }
 
 TEST(PlayScriptRun, ALineThatCannotBeCarriedOutEndsWithStatusThreeAndAnUnreadableFileWithTwo) {

@@ -8,7 +8,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/TableDataManager.h"
 #include "game/match/MatchManager.h"
-#include "game/ui/AgreementWindow.h"
+#include "game/ui/Windows.h"
 #include "game/ui/UI_Base.h"
 #include "game/ui/WindowManager.h"
 #include "support/PlayFixture.h"
@@ -30,7 +30,7 @@ TEST_F(StartupTest, FirstLaunchPlaysStageOneSecondGoesToTheMap) {
     EXPECT_EQ(TableDataManager::Instance()->CurrentLanguage(), TableDataManager::Language::KO)
         << "the first launch takes the device's language";
     EXPECT_FALSE(GameManager::Instance->m_GameData->gameOption.GamePlayFirst);
-    EXPECT_EQ(UI_Main::Instance->m_progressStep, 4) << "the bar advances four times";
+    EXPECT_EQ(UI_Main::Instance->m_Process, 4) << "the bar advances four times";
 
     // The second launch reads the stored language, not the device's, and goes to the map.
     setenv("LANG", "fr_FR.UTF-8", 1);
@@ -48,19 +48,8 @@ TEST_F(StartupTest, StoredAgreementOpensNoWindow) {
     EXPECT_EQ(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
 }
 
-// An agreement window that waits for the player, as the real one does.
-class WaitingAgreement : public AgreementWindow {
-protected:
-    void Update() override {}
-};
-
 TEST_F(StartupTest, TheStartWaitsForTheAgreementAndStoresIt) {
     BuildPlayScene();
-    engine::Scene::RegisterTemplate("ui/agreement_window", [](engine::Transform* parent) {
-        engine::GameObject* o = engine::GameObject::Create("agreement_window", parent);
-        o->AddComponent<WaitingAgreement>();
-        return o;
-    });
     Frames(300);
     auto* w = WindowManager::instance->GetWindow<AgreementWindow>(WindowIds::agreement_window);
     ASSERT_NE(w, nullptr);
@@ -69,12 +58,14 @@ TEST_F(StartupTest, TheStartWaitsForTheAgreementAndStoresIt) {
     EXPECT_NE(GameManager::Instance->GetGameState(), GAMESTATE::ThreeMatch);
     EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 0);
 
-    w->OkButtonClick();
+    w->OnClickOk();
     for (int i = 0; i < 600 && !GameManager::Instance->m_startupDone; ++i) Frames(1);
     EXPECT_TRUE(GameManager::Instance->m_startupDone);
+    Frames(30);  // its close animation
     EXPECT_FALSE(w->gameObject()->activeSelf());
     // Stored on disk: the next launch asks no more.
     Relaunch();
+    acceptAgreement = false;
     ASSERT_TRUE(Boot());
     EXPECT_EQ(SecurityPlayerPrefs::GetInt("GamePlayAgreement", 0), 1);
     EXPECT_EQ(WindowManager::instance->GetWindow(WindowIds::agreement_window), nullptr);
@@ -82,6 +73,7 @@ TEST_F(StartupTest, TheStartWaitsForTheAgreementAndStoresIt) {
 
 TEST_F(StartupTest, ServicesThatNeverAnswerDoNotHoldTheLoadingScreen) {
     engine::Notifications::Get().ScriptPermissionAnswer(engine::PermissionStatus::Pending);
+    SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
     BuildPlayScene();
     GameManager::Instance->m_serviceWaitSeconds = 1.0f;
     int frames = 0;

@@ -134,7 +134,8 @@ TEST_F(TimeManagerTest, NoTimeCheckWithoutServerNetworkOrAnswer) {
         bool queried;
     } cases[] = {
         {"no server set", R"({"time_server_host":"","network_reachable":true})", true, false},
-        {"network unreachable", R"({"time_server_host":"time.test","network_reachable":false})", true, false},
+        {"switched off", R"({"time_server_enabled":false,"time_server_host":"time.test","network_reachable":true})", true,
+         false},
         {"no answer", R"({"time_server_host":"time.test","network_reachable":true})", false, true},
     };
     for (const auto& c : cases) {

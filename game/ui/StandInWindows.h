@@ -1,4 +1,0 @@
-// Registers the window templates that exist so far.
-#pragma once
-
-void RegisterStandInWindows();
