@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/HeadlessGame.h"
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -25,23 +26,9 @@ namespace {
 
 void BM_BotPlaysShippedStages(benchmark::State& state) {
     using namespace engine;
-    Log::SetQuiet(true);
-    AppConfig cfg;
-    cfg.headless = true;
-    cfg.seed = 11;
-    cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
-    auto app = std::make_unique<App>(cfg);
-    if (!app->Init()) {
-        state.SkipWithError("app init failed");
-        return;
-    }
-    std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                 ("crumbfall-botbench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(data);
-    if (!PrepareRuntime(CRUMBFALL_RESOURCES_DIR, data)) {
-        state.SkipWithError("no resources");
-        return;
-    }
+    HeadlessGame game;
+    if (!game.Start(state, 11, "crumbfall-botbench")) return;
+    engine::App* app = game.app.get();
     // Every shipped stage by number (a range may be missing while its stages are being made).
     std::vector<std::pair<int, Stage>> stages;
     for (int n = 1; n <= 300; ++n)
@@ -49,13 +36,7 @@ void BM_BotPlaysShippedStages(benchmark::State& state) {
     int64_t frames = 0, moves = 0, clears = 0, runs = 0;
     double seconds = 0;
     {
-        Scene scene;
-        PlaySceneOptions opts;
-        opts.playFromEditor = true;
-        BuildPlayScene(opts);
-        GameManager::Instance->m_Agreement = false;
-        for (int i = 0; i < 3600 && !GameManager::Instance->m_startupDone; ++i) app->RunFrame();
-        GameManager::Instance->SetGameState(GAMESTATE::ThreeMatch);
+        game.BuildScene();
         Bot* bot = GameObject::Create("Bot")->AddComponent<Bot>();
         uint64_t seed = 1;
         for (auto _ : state) {
@@ -77,14 +58,7 @@ void BM_BotPlaysShippedStages(benchmark::State& state) {
             }
             ++seed;
         }
-        TweenEngine::Instance().Clear();
     }
-    RoutineScheduler::Get().Clear();
-    DelayedCalls::Get().Clear();
-    PlayerPrefs::Close();
-    app.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
     state.counters["frames_per_s"] = double(frames) / seconds;
     state.counters["moves_per_s"] = double(moves) / seconds;
     state.counters["x_real_time"] = double(frames) / 60.0 / seconds;

@@ -67,9 +67,23 @@ void Bot::Finish(const char* what) {
 
 bool Bot::PickMove() {
     MatchManager* mm = MatchManager::Instance;
-    std::vector<std::pair<Board*, Board*>> moves;
-    for (Board* b : mm->m_ListBoard)
+    std::vector<std::pair<Board*, Board*>> moves, combinations;
+    int best = 0;
+    for (Board* b : mm->m_ListBoard) {
         for (Board* n : mm->GetCanSwitching(b)) moves.emplace_back(b, n);
+        // Two pieces that combine are the strongest move the search can find: take one, two
+        // special pieces together before a special piece with a plain one.
+        for (Board* n : {b->Right(), b->Bottom()}) {
+            if (!n || !mm->IsPossibleCombin(b, n)) continue;
+            const int strength = 1 + (b->m_item->IsSpecialItem() && n->m_item->IsSpecialItem());
+            if (strength > best) combinations.clear();
+            if (strength >= best) {
+                best = strength;
+                combinations.emplace_back(b, n);
+            }
+        }
+    }
+    if (!combinations.empty()) moves = combinations;
     if (moves.empty()) return false;
     auto [a, b] = moves[size_t(m_rng() % moves.size())];
     m_from = ScreenOf(a->GetBoardPos());

@@ -15,6 +15,7 @@
 #include "game/core/TimeManager.h"
 #include "game/board/ItemManager.h"
 #include "game/board/PanelManager.h"
+#include "game/match/AbilityManager.h"
 #include "game/match/MatchManager.h"
 #include "game/presentation/EffectManager.h"
 #include "game/match/MissionManager.h"
@@ -162,6 +163,7 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     field->AddComponent<MatchManager>();
     field->AddComponent<MissionManager>();
     field->AddComponent<EffectManager>();
+    field->AddComponent<AbilityManager>();
     GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
     return root;
 }

@@ -13,6 +13,7 @@
 #include "game/app/StateDump.h"
 #include "game/board/Board.h"
 #include "game/match/MatchManager.h"
+#include "game/presentation/UI_ThreeMatch.h"
 #include "game/ui/WindowIds.h"
 
 namespace crumbfall {
@@ -90,6 +91,14 @@ std::string CheckArgs(const ScriptLine& l) {
         for (const std::string& s : a)
             if (!ParseInt(s, i) || i < 0 || i >= MatchDefine::MaxX)
                 return "'" + s + "' is not a board column or row (0 to 8)";
+        return "";
+    }
+    if (l.verb == "booster") {
+        if (!count(3, 3) || (a[0] != "hammer" && a[0] != "bomb" && a[0] != "lightning"))
+            return "booster takes hammer, bomb or lightning and a board column and row";
+        for (size_t k = 1; k < 3; ++k)
+            if (!ParseInt(a[k], i) || i < 0 || i >= MatchDefine::MaxX)
+                return "'" + a[k] + "' is not a board column or row (0 to 8)";
         return "";
     }
     if (l.verb == "tap-text" || l.verb == "tap-name" || l.verb == "shot" || l.verb == "dump")
@@ -217,6 +226,20 @@ bool PlayScriptRunner::Step(const ScriptLine& l, std::string& why) {
         }
         const engine::Vec2 p = BoardScreenPoint(from->GetBoardPos()), q = BoardScreenPoint(to->GetBoardPos());
         Drag(p.x, p.y, q.x, q.y, kDefaultDragFrames);
+    } else if (l.verb == "booster") {
+        // Developer: arm a booster as its button will, then tap the cell through the touch path.
+        MatchManager* mm = MatchManager::Instance;
+        UI_ThreeMatch* ui = UI_ThreeMatch::Instance;
+        Board* cell = mm ? mm->GetBoard(num(1), num(2)) : nullptr;
+        if (!cell || !ui) {
+            why = "there is no board to use a booster on";
+            return false;
+        }
+        ui->ArmCashItem(a[0] == "hammer" ? UI_ThreeMatch::CashItem::Hammer
+                        : a[0] == "bomb" ? UI_ThreeMatch::CashItem::Bomb
+                                         : UI_ThreeMatch::CashItem::Lightning);
+        const engine::Vec2 p = BoardScreenPoint(cell->GetBoardPos());
+        Tap(p.x, p.y);
     } else if (l.verb == "tap-text" || l.verb == "tap-name") {
         std::vector<ScreenButton> buttons = VisibleButtons();
         const bool byText = l.verb == "tap-text";

@@ -1,4 +1,5 @@
 #include "game/board/Item.h"
+#include "game/match/AbilityManager.h"
 #include "game/presentation/EffectManager.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ void Item::Init(Board* board, ItemType type, ColorType color) {
     m_MatchMgr = MatchManager::Instance;
     m_UIMgr = UI_ThreeMatch::Instance;
     m_EffectMgr = EffectManager::Instance;
-    m_AbilityMgr = nullptr;  // nor are the special-piece abilities
+    m_AbilityMgr = AbilityManager::Instance;
     SetVisible(true);
     m_Board = board;
     m_Conbinetype = ItemType::None;
@@ -192,8 +193,10 @@ void Item::Take(Action) {}
 bool Item::CheckCombine(ItemType) {
     return false;
 }
-void Item::CombineBrust(ItemType combinetype, Action) {
+// A kind without a combination of its own completes at once, so its cell never stays busy.
+void Item::CombineBrust(ItemType combinetype, Action Complete) {
     m_Conbinetype = combinetype;
+    if (Complete) Complete();
 }
 void Item::MissionApply() {
     m_MissionApplied = true;

@@ -22,6 +22,7 @@
 #include "game/core/StageSaveData.h"
 #include "game/core/TimeManager.h"
 #include "game/editor/EditorTestRun.h"
+#include "game/match/AbilityManager.h"
 #include "game/match/MissionManager.h"
 #include "game/match/steps/FlowSteps.h"
 #include "game/match/steps/MatchingStep.h"
@@ -144,6 +145,7 @@ void MatchManager::SetBackgroundSize() {
 void MatchManager::Update() {
     ++m_StepFrames;
     if (m_Step) m_Step->Step_Process();
+    CheckBusyCells();
     UI_ThreeMatch* ui = UI_ThreeMatch::Instance;
     if (ui && ui->m_MatchPause && ui->m_MatchPause->activeSelf() && engine::Input::Get().GetButtonDown()) {
         MatchPause = true;
@@ -244,10 +246,14 @@ void MatchManager::VariableInit() {
     GameScore = 0;
     BonusComboCnt = 1;
     ComboCnt = 1;
-    SpecialEffect = false;
+    SpecialEffect.Reset();
+    if (AbilityManager::Instance) AbilityManager::Instance->LevelStart();
     isSwitching = false;
     CreateCnt = 0;
+    m_BonusChanging.clear();
+    m_busyFrames.clear();
     BaseStep::isItemStep = false;
+    BaseStep::obstacleChainRan = false;
     if (UI_ThreeMatch::Instance) UI_ThreeMatch::Instance->ScoreUpdate(0);
     FocusInit();
     HintInit();

@@ -12,6 +12,7 @@
 //   MatchManager_DropGraph.cpp drop starts and heads, conveyor links, the initial fill, gravity
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -63,6 +64,23 @@ enum class MatchState : int {
     GameClear = 4,
     GameFail = 5
 };
+// The hold that long board effects take while they must keep the board still: while any
+// holder has it, the Matching step does nothing in its frame. It counts its holders, so two
+// effects that overlap keep the board still until the last of them ends.
+class SpecialEffectHold {
+public:
+    explicit operator bool() const { return m_holders > 0; }
+    int Holders() const { return m_holders; }
+    void Hold() { ++m_holders; }
+    void Release() {
+        if (m_holders > 0) --m_holders;
+    }
+    void Reset() { m_holders = 0; }
+
+private:
+    int m_holders = 0;
+};
+
 enum class TouchState : int { Switching = 0, CashItemUse = 1, ZivavUvaDrop = 2, NotTouch = 3 };
 // Why the level failed (kept by MissionManager).
 enum class FailType : int { None = 0, Limit_Move = 1, TimeBombOver = 2, ShufflingOver = 3 };
@@ -129,7 +147,7 @@ public:
     int ComboCnt = 1;
     int MaxComboCnt = 5;
     int BonusComboCnt = 1;
-    bool SpecialEffect = false;
+    SpecialEffectHold SpecialEffect;
     int CountineFail = 0;
     int GameScore = 0;
     int TopEmptyCnt = 0;
@@ -284,6 +302,18 @@ public:
     void Continue_BonusItem(int count, std::function<void()> onComplete);
     void AdReward_Item(int prize);
     engine::Routine Co_CreateSpecailItem(Board* bd, ItemType type, ColorType color);
+    // Cells a bonus piece is being made on (not picked again meanwhile).
+    std::vector<Board*> m_BonusChanging;
+    bool IsBonusChanging(const Board* bd) const {
+        return std::find(m_BonusChanging.begin(), m_BonusChanging.end(), bd) != m_BonusChanging.end();
+    }
+    // Developer check (MatchManager_Watchdog.cpp): a cell busy for this long means a burst or
+    // combine that never completed; it is logged as an error (and asserts in debug builds).
+    static constexpr int kBusyWatchdogFrames = 60 * 30;
+    std::vector<int> m_busyFrames;
+    void CheckBusyCells();
+    // How long bonus time looks for a piece to use before it scores the rest of the moves.
+    static constexpr float kBonusSearchSeconds = 2.0f;
 
     // --- hint, focus, gravity arrows (MatchManager_Hint.cpp) ---------------------------------
     void HintOffer(float delay);

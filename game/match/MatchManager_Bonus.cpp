@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/core/Random.h"
+#include "engine/app/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
@@ -11,6 +12,7 @@
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
 #include "game/match/steps/MatchingStep.h"
+#include "game/presentation/EffectManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 
 namespace {
@@ -25,7 +27,7 @@ bool Playable(const Board* bd) {
 Board* MatchManager::GetNormalItemBoard() {
     std::vector<Board*> c;
     for (Board* bd : m_ListBoard)
-        if (Playable(bd) && dynamic_cast<NormalItem*>(bd->m_item)) c.push_back(bd);
+        if (Playable(bd) && dynamic_cast<NormalItem*>(bd->m_item) && !IsBonusChanging(bd)) c.push_back(bd);
     if (c.empty()) return nullptr;
     return c[size_t(engine::Random::Logic().Range(0, int(c.size())))];
 }
@@ -68,13 +70,26 @@ engine::Routine MatchManager::Co_BonusTime() {
             ui->SetBonusTime();
         }
         Invoke([this] { EnableMatchPause(); }, 1.0f);
+        // Seconds in a row without a plain or special piece to use: the board may hold only
+        // pieces that cannot be used (obstacles, goal pieces), so after a while the rest of the
+        // moves are scored as a skip would score them.
+        float searching = 0;
         while (r > 0 && !MatchPause) {
             Board* bd = GetNormalItemBoard();
             if (!bd) {
+                const bool special = GetSpecialItem() != nullptr;
                 co_await Co_AllBrustSpecialPiece();
-                if (!GetNormalItemBoard()) co_await engine::WaitForNextFrame();
+                if (!GetNormalItemBoard()) {
+                    searching = special ? 0 : searching + float(engine::Time::deltaTime());
+                    if (searching >= kBonusSearchSeconds && CreateCnt == 0) {
+                        MatchPause = true;
+                        break;
+                    }
+                    co_await engine::WaitForNextFrame();
+                }
                 continue;
             }
+            searching = 0;
             r -= 1;
             if (MissionManager::Instance) MissionManager::Instance->ApplyOfBonusTime(r);
             StartRoutine(CreateBonusItem(bd, 0));
@@ -95,10 +110,14 @@ engine::Routine MatchManager::Co_BonusTime() {
 engine::Routine MatchManager::CreateBonusItem(Board* bd, int unused) {
     (void)unused;
     ++CreateCnt;
+    // The cell is being changed: no other bonus piece picks it meanwhile.
+    m_BonusChanging.push_back(bd);
     PlaySfx("create_bonus");
+    if (EffectManager::Instance) EffectManager::Instance->BonusItemChangeEffect(bd->GetBoardPos());
     co_await engine::WaitForSeconds(0.2f);
     ItemType t = engine::Random::Logic().Range(0, 2) == 0 ? ItemType::BonusBomb : ItemType::BonusCross;
     if (bd->m_item && !bd->IsItemBrusting) bd->GenItem(t, ColorType::None, false, true);
+    std::erase(m_BonusChanging, bd);
     --CreateCnt;
 }
 
@@ -215,12 +234,14 @@ engine::Routine MatchManager::Co_CreateSpecailItem(Board* bd, ItemType type, Col
         seq.Insert(0.4f, engine::Tweens::Scale(tr, 1.0f, 0.4f).SetEase(engine::Ease::InCubic));
         seq.Insert(0.0f, engine::Tweens::Jump(tr, to, 2.0f, 1, 0.8f).SetEase(engine::Ease::Linear));
         seq.OnComplete([done] { *done = true; });
-        while (!*done) co_await engine::WaitForNextFrame();
+        // A flight killed with its piece (a new level) ends the wait too.
+        while (!*done && seq.IsValid()) co_await engine::WaitForNextFrame();
     }
     bd->GenItem(type, color, false, false);
     bd->IsItemBrusting = false;
     bd->IsDropAnim = false;
     bd->IsMatchingCheck = true;
+    if (EffectManager::Instance) EffectManager::Instance->ItemChangeEffect(bd->GetBoardPos());
     if (fly) fly->Destroy();
     PlaySfx("tm");
 }

@@ -79,6 +79,10 @@ engine::Routine MatchManager::Co_Switching(Item* a, Item* b) {
     if (!ba || !bb || ba->m_item != a || bb->m_item != b || !ba->IsNowItemSwitch() || !bb->IsNowItemSwitch())
         co_return;
     isSwitching = true;
+    // The swapped pair, as the touch gesture names it; the combinations read it. A swap asked
+    // for in code (the tutorial, tests) names its pair here too.
+    Item::Swap_A = a;
+    Item::Swap_B = b;
     if (FocusContainsItem(a) || FocusContainsItem(b)) FocusInit();
     if (HintContainsItem(a) || HintContainsItem(b)) HintInit();
     PlaySfx("blockchange");
@@ -167,6 +171,7 @@ void MatchManager::BookMove(Item* a, Item* b, bool combination) {
     if (!SwitchingApply.Empty()) SwitchingApply.Invoke();
     if (TutorialManager* tm = TutorialManager::Instance; tm && tm->isTutorial) tm->SwitchingApply(a, b);
     BaseStep::isItemStep = true;
+    BaseStep::obstacleChainRan = false;
     ++m_MoveCount;
     if (combination) ComboPlus(false);
     SetStep(StepType::Matching);

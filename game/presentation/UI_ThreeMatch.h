@@ -29,6 +29,8 @@ public:
     void SetBackground(int stage) { m_background = stage; }
     void UI_Init() {
         m_cashUseCnt[0] = m_cashUseCnt[1] = m_cashUseCnt[2] = 0;
+        m_ArmedCashItem = CashItem::None;
+        m_CashItemBusy = false;
         m_adBtnShown = false;
     }
     void ScoreUpdate(int score) { m_score = score > 0 ? score : 0; }
@@ -95,8 +97,16 @@ public:
         return GetMissionItemAnim(obj, index, kind, order, grow, std::move(onArrive));
     }
     void ZivavUva_Select(bool show) { (void)show; }
-    // Uses the armed booster on a cell (the booster flow fills this in; it records the cell).
+    // --- boosters (UI_ThreeMatch_Booster.cpp) ---------------------------------------------
+    // The armed booster (None: none); arming puts the board in the booster touch state.
+    CashItem m_ArmedCashItem = CashItem::None;
+    void ArmCashItem(CashItem item);
+    // Applies the armed booster to a tapped cell. Refused (the booster stays armed) while a
+    // swap, an effect or another booster is under way, and for the colour thunder on a cell
+    // without a coloured piece. The last cell a booster tap reached (tests).
     class Board* m_CashItemTarget = nullptr;
-    void CashItemUse(class Board* bd) { m_CashItemTarget = bd; }
+    bool CashItemUse(class Board* bd);
+    bool m_CashItemBusy = false;  // a booster's animation is playing
+    static constexpr float kCashItemAnimSeconds = 0.5f;
     void SetAdBtn(bool show) { m_adBtnShown = show; }
 };

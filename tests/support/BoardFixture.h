@@ -34,6 +34,7 @@
 #include "game/core/DataManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Stage.h"
+#include "game/match/AbilityManager.h"
 #include "game/match/BoardText.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
@@ -141,6 +142,7 @@ protected:
         GameObject* field = GameObject::Create("GameField", root->transform());
         match = field->AddComponent<MatchManager>();
         effects = field->AddComponent<EffectManager>();
+        abilities = field->AddComponent<AbilityManager>();
         driver = GameObject::Create("GravityDriver", root->transform())->AddComponent<GravityDriver>();
         driver->run = false;
         Frames(1);
@@ -255,6 +257,7 @@ protected:
     MissionManager* missions = nullptr;
     MatchManager* match = nullptr;
     EffectManager* effects = nullptr;
+    AbilityManager* abilities = nullptr;
     GravityDriver* driver = nullptr;
 };
 

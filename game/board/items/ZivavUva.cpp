@@ -4,6 +4,7 @@
 #include "engine/tween/Tween.h"
 #include "game/board/Board.h"
 #include "game/core/SoundManager.h"
+#include "game/match/AbilityManager.h"
 #include "game/match/MatchManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 
@@ -28,8 +29,16 @@ void ZivavUva::Copy(int eatcnt) {
     FullCheck();
 }
 
-// Never burst: its template marks it not burstable, so hits pass it by.
-void ZivavUva::Brust(Action) {}
+namespace {
+engine::Routine CompleteNextFrame(Item::Action complete) {
+    co_await engine::WaitForNextFrame();
+    if (complete) complete();
+}
+}  // namespace
+
+void ZivavUva::Brust(Action Complete) {
+    StartRoutine(CompleteNextFrame(std::move(Complete)));
+}
 
 void ZivavUva::SetSprite(int index) {
     Item::SetSprite(m_IsFull() ? index + 6 : index);
@@ -95,9 +104,8 @@ bool ZivavUva::ZivavUvaDrop(Board* bd) {
             if (m_BrustZivavUva == mon) m_BrustZivavUva = nullptr;
             bd->GenItem(ItemType::ZivavUva, colour, false, false);
         };
-        // The landing's hits on the target and around it belong to the ability code.
-        if (LandingAbility)
-            LandingAbility(bd, 1, landed);
+        if (AbilityManager::Instance)
+            AbilityManager::Instance->Ability_ZivavUva(bd, 1, landed);
         else
             landed();
     });

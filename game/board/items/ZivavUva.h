@@ -18,6 +18,8 @@ public:
     void Init(Board* board, ItemType type, ColorType color) override;
     void Copy(Item* item) override;
     void Copy(int eatcnt);
+    // Never burst (its template marks it not burstable); reached anyway, it completes a frame
+    // later so that the cell does not stay busy.
     void Brust(Action Complete) override;
     void SetSprite(int index) override;
     void EatCount() { ++m_EatCnt; }
@@ -28,10 +30,6 @@ public:
     // The drop onto `bd`, asked by the release of a touch in the ZivavUvaDrop touch state.
     // Returns whether a flight started.
     static bool ZivavUvaDrop(Board* bd);
-    // The landing's hits on the target cell and around it (range), calling the completion once
-    // the target's own burst has ended; set by the ability code. Without it the landing
-    // completes at once.
-    static inline std::function<void(Board* board, int range, std::function<void()> complete)> LandingAbility;
 
 protected:
     void TouchRelease() override;

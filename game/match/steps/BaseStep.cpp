@@ -13,7 +13,14 @@
 BaseStep::BaseStep() : MatchMgr(MatchManager::Instance), MissionMgr(MissionManager::Instance) {}
 
 bool BaseStep::SpecialItmeStep_Before() {
-    if (isItemStep) return false;
+    if (isItemStep && !obstacleChainRan) {
+        obstacleChainRan = true;
+        return false;
+    }
+    if (isItemStep) {
+        MatchMgr->SetStep(StepType::Mission);
+        return true;
+    }
     if (BearJumpStep::BearGoalMet() && JellyBearItem::m_Count > 0) BearJumpStep::ReplaceBear();
     MatchMgr->SetStep(StepType::Mission);
     return true;

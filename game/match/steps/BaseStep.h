@@ -14,6 +14,9 @@ public:
 
     // The settle being resolved followed a player's counting swap; the Mission step clears it.
     static inline bool isItemStep = false;
+    // The obstacle chain has run for the present move: a later settle of the same move (an
+    // effect that went on after the first settle) goes straight to the Mission step.
+    static inline bool obstacleChainRan = false;
 
     MatchManager* MatchMgr = nullptr;
     MissionManager* MissionMgr = nullptr;

@@ -44,6 +44,7 @@ void ShufflingStep::Step_Play() {
 
 void MissionStep::Step_Play() {
     isItemStep = false;
+    if (failPending) return;
     for (Board* bd : MatchMgr->m_ListBoard)
         if (bd->IsMatchingCheck) {
             MatchMgr->SetStep(StepType::Matching);
@@ -51,9 +52,17 @@ void MissionStep::Step_Play() {
         }
     if (MissionMgr->CheckMissionClear()) {
         MatchMgr->SetStep(StepType::Clear);
+    } else if (MatchMgr->m_MatchState == MatchState::GameFail) {
+        // A late effect settled while the continue offer is open: the level has failed once.
+        MatchMgr->SetStep(StepType::Wait);
     } else if (MissionMgr->CheckMissionFail()) {
         MatchManager* mm = MatchMgr;
-        MissionMgr->MissionFailAnimation([mm] { mm->SetStep(StepType::Fail); });
+        failPending = true;
+        MissionMgr->MissionFailAnimation([this, mm] {
+            if (!failPending) return;
+            failPending = false;
+            mm->SetStep(StepType::Fail);
+        });
     } else {
         MatchMgr->SetStep(StepType::Wait);
     }

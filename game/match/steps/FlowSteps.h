@@ -21,7 +21,10 @@ public:
 
 class MissionStep : public BaseStep {
 public:
-    void Step_Init() override {}
+    // The failure animation runs; a settle of a late effect meanwhile does not start a second
+    // one (its end opens the one continue offer).
+    bool failPending = false;
+    void Step_Init() override { failPending = false; }
     void Step_Play() override;
     void Step_Process() override {}
 };

@@ -160,36 +160,22 @@ TEST_F(FlowTest, ASquareOnlySwapCountsAsAMove) {
     EXPECT_EQ(match->m_CSD->limit_Move, 9);
 }
 
-// A piece that combines with anything, to test the swap's combination path.
-class CombinerItem : public Item {
-public:
-    bool CheckCombine(ItemType) override { return true; }
-    void CombineBrust(ItemType t, Action Complete) override {
-        m_Conbinetype = t;
-        ++combined;
-        if (Complete) Complete();
-    }
-    static inline int combined = 0;
-};
-
 TEST_F(FlowTest, ACombinablePairCountsAndRaisesTheComboBeforeTheFirstMatch) {
     ASSERT_TRUE(Play(LevelJson(5, 10, kRed99)));
     ScriptBoard({});
-    Board* a = At(4, 4);
-    Item* old = a->m_item;
-    engine::GameObject* go = engine::GameObject::Create("combiner", match->m_gameField->transform());
-    auto* comb = go->AddComponent<CombinerItem>();
-    comb->Init(a, ItemType::Rainbow, ColorType::None);
-    old->Destroy();
-    a->m_item = comb;
-    comb->m_Board = a;
-    CombinerItem::combined = 0;
+    // A rainbow beside a plain piece: the pair combines through the rainbow.
+    Item* rainbow = Put(4, 4, ItemType::Rainbow, ColorType::None);
+    Item* partner = At(5, 4)->m_item;
+    ASSERT_TRUE(rainbow->CheckCombine(partner->m_ItemType));
     Swap(4, 4, 5, 4);
     ASSERT_TRUE(RunUntil([&] { return match->m_StepType == StepType::Matching; }, 60));
     EXPECT_EQ(match->ComboCnt, 2);
     EXPECT_EQ(match->m_CSD->limit_Move, 9);
-    EXPECT_EQ(At(5, 4)->m_item->m_Board, At(5, 4));  // the cells do not exchange their pieces
-    EXPECT_EQ(a->m_item, comb);
+    EXPECT_EQ(At(5, 4)->m_item, partner);  // the cells do not exchange their pieces
+    EXPECT_EQ(At(4, 4)->m_item, rainbow);
+    EXPECT_TRUE(At(4, 4)->IsItemBrusting);  // the rainbow's effect runs on its own cell
+    EXPECT_EQ(rainbow->m_Conbinetype, ItemType::Normal);
+    ASSERT_TRUE(RunUntilWait());
 }
 
 TEST_F(FlowTest, RunningOutOfMovesOffersRisingContinuesAndGameOver) {
@@ -340,5 +326,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BombCase{R"({"type":"OrderN","kind":"Red","count":3})", MatchState::BonusTime},
                       BombCase{R"({"type":"OrderN","kind":"Red","count":99})", MatchState::GameFail}),
     [](const auto& i) { return std::string(i.param.end == MatchState::GameFail ? "goal_open" : "goal_met"); });
+
+}  // namespace
+
+namespace {
+
+class LateSettleTest : public FlowTest {};
+
+// An effect that goes on after the first settle of a move brings the step back to Matching
+// (every burst that completes does); the second settle of that move skips the obstacle
+// chain, and a settle during the failure animation does not fail the level a second time.
+TEST_F(LateSettleTest, ALateSettleRunsTheObstacleChainOnceAndFailsOnce) {
+    ASSERT_TRUE(Play(LevelJson(5, 1, R"({"type":"OrderN","kind":"Red","count":99})")));
+    match->m_TraceSteps = true;
+    ASSERT_TRUE(AnyMove());
+    bool reentered = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (!reentered && match->m_StepType == StepType::BearJump) {
+                // A late burst lands in the middle of the obstacle chain.
+                reentered = true;
+                match->SetStep(StepType::Matching);
+            }
+            return ContinueWindow() != nullptr;
+        },
+        1200));
+    ASSERT_TRUE(reentered);
+    int chains = 0;
+    for (auto& [frame, step] : match->m_StepTrace) chains += step == StepType::IceCream;
+    EXPECT_EQ(chains, 1);  // the chain ran for the first settle only
+    EXPECT_EQ(match->CountineFail, 1);
+    // Another late burst while the offer is open, and the player takes the continue at once.
+    match->SetStep(StepType::Matching);
+    ASSERT_TRUE(AcceptContinue());
+    ASSERT_TRUE(RunUntil([&] { return match->m_MatchState == MatchState::Playing; }, 600));
+    Frames(300);  // no stale failure follows the continue
+    EXPECT_EQ(ContinueWindow(), nullptr);
+    EXPECT_EQ(match->CountineFail, 1);
+    EXPECT_EQ(match->m_MatchState, MatchState::Playing);
+}
 
 }  // namespace

@@ -36,17 +36,8 @@ TEST_F(HintShuffleTest, FiveBeatsThreeAndACombinationBeatsAnyLine) {
     EXPECT_EQ(h.size(), 5u);
     EXPECT_EQ(h.back(), At(2, 6));
     EXPECT_EQ(dir, SQR_DIR::BOTTOM);
-    // A neighbour the piece combines with wins over any line.
-    Item* old = At(3, 6)->m_item;
-    engine::GameObject* go = engine::GameObject::Create("combiner", match->m_gameField->transform());
-    struct Combiner : Item {
-        bool CheckCombine(ItemType) override { return true; }
-    };
-    auto* comb = go->AddComponent<Combiner>();
-    comb->Init(At(3, 6), ItemType::Rainbow, ColorType::None);
-    old->Destroy();
-    At(3, 6)->m_item = comb;
-    comb->m_Board = At(3, 6);
+    // A neighbour the piece combines with wins over any line: a rainbow beside it.
+    Put(3, 6, ItemType::Rainbow, ColorType::None);
     h = match->GetHintBoard(dir);
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0], At(3, 6));
