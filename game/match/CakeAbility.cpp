@@ -12,7 +12,7 @@ namespace CakeAbility {
 namespace {
 
 engine::Routine Co_Cake(MatchManager* mm, Board* anchor, std::function<void()> complete) {
-    mm->SpecialEffect = true;
+    mm->SpecialEffect.Hold();
     EffectManager* fx = EffectManager::Instance;
     if (fx)
         for (Board* b : {anchor, anchor->Right(), anchor->Bottom(), anchor->BottomRight()})
@@ -34,7 +34,7 @@ engine::Routine Co_Cake(MatchManager* mm, Board* anchor, std::function<void()> c
         co_await engine::WaitForSeconds(kRingDelay);
     }
     CakePanel::CakePanelAbility = false;
-    mm->SpecialEffect = false;
+    mm->SpecialEffect.Release();
     if (mm->m_StepType != StepType::Matching) mm->SetStep(StepType::Matching);
 }
 

@@ -164,7 +164,7 @@ TEST_F(ObstacleFlowTest, ACakeExplodesOnItsEighthHitAndHitsEveryOtherCellRingByR
     for (Board* b : match->m_ListBoard) piecesBefore += b->m_item != nullptr;
     ASSERT_GT(piecesBefore, 0);
     At(4, 4)->Brust(false, 0, true, false);
-    ASSERT_TRUE(RunUntil([&] { return match->SpecialEffect; }, 60)) << "no explosion";
+    ASSERT_TRUE(RunUntil([&] { return bool(match->SpecialEffect); }, 60)) << "no explosion";
     ASSERT_TRUE(RunUntil([&] { return !match->SpecialEffect && AllIdle(); }, 1200));
     for (Board* b : {At(3, 3), At(4, 3), At(3, 4), At(4, 4)}) {
         EXPECT_EQ(b->GetPanel<CakePanel>(), nullptr);
