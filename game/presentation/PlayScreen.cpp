@@ -178,6 +178,7 @@ void BuildBoosterBar(UI_ThreeMatch* s, Transform* root) {
 void BuildOverlays(UI_ThreeMatch* s, Transform* root) {
     UISprite* block = Sprite("Block", root, "ui_dim", {0, 0}, {640, 1136}, PlayScreenLayout::kBlockDepth);
     block->SetAnchors(UIAnchorTarget::Screen, 0, 0, 0, 0);
+    block->SetColor(Color(0.12f, 0.04f, 0.08f, 0.55f));
     s->m_Block = block->gameObject();
     s->m_Block->SetActive(false);
     s->m_zivavUvaText = Outlined(ui::TextLabel("zivavuva_hint", root, kTextZivavUvaHint, {0, -380}, {560, 50}, 30,
@@ -193,7 +194,8 @@ void BuildOverlays(UI_ThreeMatch* s, Transform* root) {
 
     UIButton* tap = ui::Button("MatchPause", root, "ui_dim", {0, 0}, {640, 1136}, 700, nullptr, UISpriteType::Simple);
     tap->gameObject()->GetComponent<UISprite>()->SetAnchors(UIAnchorTarget::Screen, 0, 0, 0, 0);
-    tap->gameObject()->GetComponent<UISprite>()->SetAlpha(0.2f);
+    tap->gameObject()->GetComponent<UISprite>()->SetColor(Color(0.12f, 0.04f, 0.08f, 0.25f));
+    tap->normalColor = tap->pressedColor = tap->hoverColor = Color(0.12f, 0.04f, 0.08f, 0.25f);
     Outlined(ui::TextLabel("text", tap->transform(), kTextTapToContinue, {0, -300}, {520, 50}, 36, 701, Color::White()));
     GameObject* tapObj = tap->gameObject();
     tap->AddOnClick([tapObj] {
