@@ -16,6 +16,17 @@
 //   privacy_url, terms_url, support_email, social_url, other_games_url
 //   ad_unit_banner, ad_unit_interstitial, ad_unit_rewarded, ad_unit_mrec, ad_quality_key
 //   games_service_app_id
+//   ad_network_reachable, ad_consent_geography, ad_init_fails, ad_load_fails, ad_fill_seconds,
+//   ad_show_fails, ad_show_never_reports, ad_length_seconds, ad_consent_form_fails,
+//   ad_screen_dpi          the local ad network (engine/platform/LocalAdNetwork.h)
+//   analytics_sink         false: no analytics files (engine/platform/AnalyticsSink.h)
+//   product_name, app_version   the app's name and version (options window, support mail)
+//   store_page_url         the game's page in the store (the review flow opens it)
+//   store_update, store_review  what the local store answers (engine/platform/AppStore.h)
+//   games_cloud_folder     where the local games service keeps the account and saved games;
+//                          empty = "<data dir>/cloud" (engine/platform/GamesService.h)
+//   games_sign_in          the local sign-in's answer: accept, fail, cancel or none
+//   games_service_ids      optional object: GPGSIds constant name -> identifier
 //
 // Getters give the default when the key is missing or holds another JSON type. Nothing throws.
 #pragma once

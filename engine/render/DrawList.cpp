@@ -1,5 +1,6 @@
 #include "engine/render/DrawList.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -8,11 +9,101 @@
 
 namespace engine {
 
+namespace {
+
+// Vertices are kept within this many pixels of the target: SDL's software rasteriser reads out
+// of bounds on triangles that reach far past the surface.
+constexpr float kClipMargin = 2.0f;
+
+SDL_Vertex Lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+    auto ch = [t](Uint8 x, Uint8 y) { return Uint8(std::lround(float(x) + (float(y) - float(x)) * t)); };
+    SDL_Vertex v;
+    v.position = {a.position.x + (b.position.x - a.position.x) * t,
+                  a.position.y + (b.position.y - a.position.y) * t};
+    v.tex_coord = {a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t,
+                   a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t};
+    v.color = {ch(a.color.r, b.color.r), ch(a.color.g, b.color.g), ch(a.color.b, b.color.b),
+               ch(a.color.a, b.color.a)};
+    return v;
+}
+
+// Cuts a convex polygon by one side of the clip rectangle (Sutherland-Hodgman).
+template <class Inside, class Cross>
+void ClipSide(std::vector<SDL_Vertex>& poly, std::vector<SDL_Vertex>& scratch, Inside inside, Cross cross) {
+    scratch.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const SDL_Vertex& a = poly[i];
+        const SDL_Vertex& b = poly[(i + 1) % poly.size()];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia) scratch.push_back(a);
+        if (ia != ib) scratch.push_back(Lerp(a, b, cross(a, b)));
+    }
+    poly.swap(scratch);
+}
+
+}  // namespace
+
+bool DrawList::ClipRun(const Run& run, float x0, float y0, float x1, float y1) {
+    const SDL_Vertex* v = vertices_.data() + run.firstVertex;
+    bool outside = false;
+    for (int i = 0; i < run.vertexCount && !outside; ++i)
+        outside =
+            v[i].position.x < x0 || v[i].position.x > x1 || v[i].position.y < y0 || v[i].position.y > y1;
+    if (!outside) return false;
+
+    clipVertices_.clear();
+    clipIndices_.clear();
+    const int* idx = indices_.data() + run.firstIndex;
+    std::vector<SDL_Vertex>& poly = clipPoly_;
+    for (int t = 0; t + 2 < run.indexCount; t += 3) {
+        poly.assign({v[idx[t]], v[idx[t + 1]], v[idx[t + 2]]});
+        ClipSide(
+            poly, clipScratch_, [x0](const SDL_Vertex& p) { return p.position.x >= x0; },
+            [x0](const SDL_Vertex& a, const SDL_Vertex& b) {
+                return (x0 - a.position.x) / (b.position.x - a.position.x);
+            });
+        ClipSide(
+            poly, clipScratch_, [x1](const SDL_Vertex& p) { return p.position.x <= x1; },
+            [x1](const SDL_Vertex& a, const SDL_Vertex& b) {
+                return (x1 - a.position.x) / (b.position.x - a.position.x);
+            });
+        ClipSide(
+            poly, clipScratch_, [y0](const SDL_Vertex& p) { return p.position.y >= y0; },
+            [y0](const SDL_Vertex& a, const SDL_Vertex& b) {
+                return (y0 - a.position.y) / (b.position.y - a.position.y);
+            });
+        ClipSide(
+            poly, clipScratch_, [y1](const SDL_Vertex& p) { return p.position.y <= y1; },
+            [y1](const SDL_Vertex& a, const SDL_Vertex& b) {
+                return (y1 - a.position.y) / (b.position.y - a.position.y);
+            });
+        if (poly.size() < 3) continue;
+        const int base = int(clipVertices_.size());
+        clipVertices_.insert(clipVertices_.end(), poly.begin(), poly.end());
+        for (int k = 1; k + 1 < int(poly.size()); ++k)
+            clipIndices_.insert(clipIndices_.end(), {base, base + k, base + k + 1});
+    }
+    return true;
+}
+
 void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0) w = h = 0;
+    const float x0 = -kClipMargin, y0 = -kClipMargin, x1 = float(w) + kClipMargin,
+                y1 = float(h) + kClipMargin;
     for (const Run& run : runs_) {
         SDL_Texture* tex = run.page >= 0 ? atlas.PageTexture(run.page) : nullptr;
-        if (SDL_RenderGeometry(r, tex, vertices_.data() + run.firstVertex, run.vertexCount,
-                               indices_.data() + run.firstIndex, run.indexCount) != 0) {
+        const SDL_Vertex* verts = vertices_.data() + run.firstVertex;
+        const int* idx = indices_.data() + run.firstIndex;
+        int nv = run.vertexCount, ni = run.indexCount;
+        if (w > 0 && h > 0 && ClipRun(run, x0, y0, x1, y1)) {
+            if (clipIndices_.empty()) continue;  // wholly off the target
+            verts = clipVertices_.data();
+            idx = clipIndices_.data();
+            nv = int(clipVertices_.size());
+            ni = int(clipIndices_.size());
+        }
+        if (SDL_RenderGeometry(r, tex, verts, nv, idx, ni) != 0) {
             static bool warned = false;
             if (!warned) {
                 warned = true;
@@ -21,7 +112,7 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats) {
             continue;
         }
         ++stats.drawCalls;
-        stats.triangles += run.indexCount / 3;
+        stats.triangles += ni / 3;
     }
     Clear();
 }

@@ -25,7 +25,15 @@ inline SDL_Color ToSDLColor(Color c) {
 class DrawList : public TriangleRuns<SDL_Vertex> {
 public:
     // Draws every run with its page's texture; counts draw calls and triangles into stats.
+    // Triangles are first cut to the target (a run that stays on it is drawn as it is).
     void Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats);
+
+private:
+    // When a vertex of the run lies outside the rectangle, cuts its triangles to it into the
+    // clip buffers and returns true.
+    bool ClipRun(const Run& run, float x0, float y0, float x1, float y1);
+    std::vector<SDL_Vertex> clipVertices_, clipPoly_, clipScratch_;
+    std::vector<int> clipIndices_;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
+#include "engine/text/UrlOpener.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/res/Resources.h"
@@ -22,6 +23,8 @@
 #include "game/app/UiDemoScene.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
+#include "game/services/AdManager.h"
+#include "game/services/FirebaseManager.h"
 #include "game/core/TimeManager.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/EditorTestRun.h"
@@ -148,6 +151,12 @@ int RunGame(const Options& opts) {
     cfg.seed = opts.seed;
     cfg.resourcesDir = FindResourcesDir(opts);
     cfg.dataDir = opts.dataDir;
+    // Headless runs open no browser or mail app: the link a player would open is logged.
+    if (opts.headless)
+        engine::SetUrlOpenBackend([](const std::string& url) {
+            engine::Log::Info("open link: " + url);
+            return true;
+        });
     if (opts.editor) {  // the editor is a desktop tool: a landscape window
         cfg.width = 1280;
         cfg.height = 800;
@@ -235,11 +244,14 @@ int RunGame(const Options& opts) {
             }
         }
         app.onPause = [](bool paused) {
+            // The ads first: returning to the app looks at whether an ad is still on screen.
+            if (AdManager::Instance) AdManager::Instance->OnApplicationPause(paused);
             if (WindowManager::instance) WindowManager::instance->OnApplicationPause(paused);
         };
         app.onQuit = [] {
             if (GameManager::Instance) GameManager::Instance->OnApplicationQuit();
             if (TimeManager::Instance) TimeManager::Instance->OnApplicationQuit();
+            if (FirebaseManager::Instance) FirebaseManager::Instance->OnApplicationQuit();
         };
 
         if (!opts.script.empty()) {

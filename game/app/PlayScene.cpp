@@ -3,7 +3,10 @@
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/platform/AnalyticsSink.h"
+#include "engine/platform/LocalAdNetwork.h"
 #include "engine/platform/Notifications.h"
+#include "engine/platform/SharedPreferences.h"
 #include "engine/render/Camera.h"
 #include "engine/res/Resources.h"
 #include "engine/store/PlayerPrefs.h"
@@ -25,6 +28,7 @@
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/GPGS_Manager.h"
+#include "game/services/LocalAd_Manager.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UiFactory.h"
@@ -52,6 +56,8 @@ bool PrepareRuntime(const std::filesystem::path& resourcesDir, const std::filesy
     std::filesystem::path data = dataDir.empty() ? engine::PlayerPrefs::DefaultDataDir() : dataDir;
     engine::PlayerPrefs::Open(data);
     engine::Notifications::Get().Open(data);
+    engine::SharedPreferences::Open(data);
+    engine::AnalyticsSink::Get().Open(data);
     return true;
 }
 
@@ -103,7 +109,10 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     services->AddComponent<ObjectPool>();
     services->AddComponent<TimeManager>();
     services->AddComponent<PlayerAssetManager>();
-    services->AddComponent<AdManager>();
+    // The ad network (a local one) and the adapter over it, which only AdManager calls.
+    GameObject* adNetwork = GameObject::Create("AdNetwork", root->transform());
+    adNetwork->AddComponent<engine::LocalAdNetwork>();
+    services->AddComponent<AdManager>()->ad_sdk = services->AddComponent<LocalAd_Manager>();
     services->AddComponent<FirebaseManager>();
     services->AddComponent<GPGS_Manager>();
 

@@ -84,16 +84,7 @@ std::string ScreenName() {
 }
 
 std::vector<std::string> OpenWindowNames() {
-    std::vector<std::string> out;
-    WindowManager* wm = WindowManager::instance;
-    if (!wm) return out;
-    std::vector<BaseWindow*> open;
-    for (auto& [id, ref] : wm->m_windowList)
-        if (BaseWindow* w = ref.Get(); w && w->gameObject()->activeInHierarchy()) open.push_back(w);
-    std::stable_sort(open.begin(), open.end(),
-                     [](BaseWindow* a, BaseWindow* b) { return a->Depth > b->Depth; });
-    for (BaseWindow* w : open) out.push_back(WindowIdName(w->id));
-    return out;
+    return WindowManager::instance ? WindowManager::instance->OpenWindowNames() : std::vector<std::string>{};
 }
 
 bool BoardIdle() {

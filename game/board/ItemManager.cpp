@@ -16,6 +16,7 @@
 #include "game/board/items/SpecialItems.h"
 #include "game/board/items/ZivavUva.h"
 #include "game/board/panels/LayeredPanels.h"
+#include "game/board/panels/PassivePanels.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ObjectPool.h"
@@ -157,7 +158,14 @@ GameObject* BuildPiece(ItemType type, Transform* parent) {
         tm->SetEffect(engine::TextEffect::Outline);
         tm->SetEffectColor(engine::Color(0.15f, 0.1f, 0.25f, 1));
     }
+    if (type == ItemType::JellyBear) {
+        auto* idle = spriteObj->AddComponent<UI2DSpriteAnimationEx>();
+        idle->SetEnabled(false);
+    }
     Item* item = AddPieceComponent(go, type);
+    if (auto* bear = dynamic_cast<JellyBearItem*>(item))
+        bear->List_AnimSprite = {"item_jellybear_blink", "item_jellybear_blink", "item_jellybear_hop",
+                                 ItemManager::SpriteName(ItemType::JellyBear, ColorType::RED)};
     item->Match = data->match;
     item->Switch = data->switch_;
     item->Drop = data->drop;

@@ -215,7 +215,14 @@ engine::Routine GameManager::Co_Startup() {
 
     // 2: store update
     Util::Debug::Log("ZK-Process 3");
-    if (NetworkReachable()) co_await AppUpdater::Instance()->CheckForUpdate();
+    if (NetworkReachable()) {
+        // A store that never answers must not hold the loading screen.
+        engine::RoutineRef update = StartRoutine(AppUpdater::Instance()->CheckForUpdate());
+        const engine::RoutineRef* check = &update;  // lives in this routine's frame
+        double deadline = engine::Time::time() + m_serviceWaitSeconds;
+        co_await engine::WaitUntil([check, deadline] { return !check->IsRunning() || engine::Time::time() >= deadline; });
+        if (update.IsRunning()) engine::Log::Warning("start-up: the update check did not end; going on");
+    }
 
     // 3: the terms, until the player accepts them
     if (m_Agreement) {
@@ -234,12 +241,17 @@ engine::Routine GameManager::Co_Startup() {
     Util::Debug::Log("ZK-Process 4");
     m_consentDone = false;
     if (AdManager::Instance)
-        AdManager::Instance->ad_sdk.Consent([this] { m_consentDone = true; });
+        AdManager::Instance->Consent([this] { m_consentDone = true; });
     else
         m_consentDone = true;
     {
+        // No limit while the player is being asked; otherwise a network that never answers
+        // does not hold the loading screen.
         double deadline = engine::Time::time() + m_serviceWaitSeconds;
-        co_await engine::WaitUntil([this, deadline] { return m_consentDone || engine::Time::time() >= deadline; });
+        co_await engine::WaitUntil([this, deadline] {
+            const bool asking = AdManager::Instance && AdManager::Instance->IsAskingConsent();
+            return m_consentDone || (!asking && engine::Time::time() >= deadline);
+        });
         if (!m_consentDone) engine::Log::Warning("start-up: the consent flow did not answer; going on");
     }
 

@@ -83,6 +83,18 @@ public:
     static std::pair<float, float> CameraSizes(int screenWidth, int screenHeight);
     void SizeCameras();
 
+    // Games-service scoring: achievements unlocked step by step, leaderboard scores
+    // (game/services/GameManager_GPGS.cpp). Nothing happens while the player is signed out.
+    enum class Achivenment { StageClear = 0, StartCollector = 1, Combo = 2, Score = 3 };
+    enum class LeaderBoard { BestScore = 0, BsetStage = 1, StartCollector = 2 };
+    void GPGS_LeaderBoardUpdate(LeaderBoard type, int value);
+    void GPGS_AchivenmentCompare(Achivenment type, int value);
+    void GPGS_AchivementUpdate(Achivenment type);
+    // The GPGSIds constant names of a series' steps, in order.
+    static const std::vector<std::string>& AchievementSteps(Achivenment type);
+    // Unlocks step k of a series; its index moves on when the service has taken it.
+    void ReportStep(Achivenment type, int k);
+
     // A short message to the player (until the notice window exists it goes to the log).
     void ShowNotice(const std::string& text);
 

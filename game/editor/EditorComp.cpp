@@ -194,12 +194,6 @@ CompImage EditorPalette::PanelImage(PanelType type, int defence) {
         img.sprite = sprites[size_t(std::min<int>(layer, int(sprites.size())) - 1)];
     else
         img.sprite = PanelManager::SpriteName(type, layer);
-    if (type == PanelType::Cracker || type == PanelType::Ring) {
-        static const Color kTints[] = {Color::White(), Color::FromHex(0xF05A5A), Color::FromHex(0xF5C832),
-                                       Color::FromHex(0x5AC85A), Color::FromHex(0x4A8CF0), Color::FromHex(0xA864E0),
-                                       Color::FromHex(0xF59A3C)};
-        if (defence >= 0 && defence <= 6) img.color = kTints[defence];
-    }
     return img;
 }
 
@@ -270,35 +264,37 @@ std::unique_ptr<EditorPalette> EditorPalette::BuildDefault() {
     p->AddButton("Blocks", list(MakePanel(PanelType::Fixed_Block, 1), MakePanel(PanelType::Bread_Block, 1),
                                 MakePanel(PanelType::Bread_Block, 2), MakePanel(PanelType::Bread_Block, 3),
                                 MakePanel(PanelType::IceCream_Block, 1), MakePanel(PanelType::IceCream_Creator, 1),
-                                MakePanel(PanelType::S_Tree, 1), MakePanel(PanelType::MagicColor, 1)));
+                                MakePanel(PanelType::S_Tree, 2), MakePanel(PanelType::MagicColor, 1)));
     {
         V cr, ring;
-        for (int c = 1; c <= 6; ++c) cr.push_back(MakePanel(PanelType::Cracker, c));
-        for (int c = 1; c <= 6; ++c) ring.push_back(MakePanel(PanelType::Ring, c));
+        for (int def = 1; def <= 5; ++def) cr.push_back(MakePanel(PanelType::Cracker, def));
+        for (int def = 1; def <= 5; ++def) ring.push_back(MakePanel(PanelType::Ring, def));
         p->AddButton("Cracker", std::move(cr));
         p->AddButton("Ring", std::move(ring));
     }
-    p->AddButton("Belt", list(MakePanel(PanelType::ConveyerBelt, 1)));
-    // 2 x 2 pieces: the A part paints all four; the other parts are in the list for single cells.
-    for (auto [a, b, c, d] : {std::array{PanelType::Cake_A, PanelType::Cake_B, PanelType::Cake_C, PanelType::Cake_D},
-                              std::array{PanelType::JewelTree_A, PanelType::JewelTree_B, PanelType::JewelTree_C,
-                                         PanelType::JewelTree_D}}) {
-        V v;
-        for (int def = 1; def <= 4; ++def) v.push_back(MakePanel(a, def));
-        for (int def = 1; def <= 4; ++def)
-            for (PanelType part : {b, c, d}) v.push_back(MakePanel(part, def));
-        p->AddButton(a == PanelType::Cake_A ? "Cake" : "JewelTree", std::move(v));
-    }
+    p->AddButton("Belt", list(MakePanel(PanelType::ConveyerBelt, 0)));
+    // 2 x 2 pieces: the A part paints all four (every cake quarter starts at 3 hits); the other
+    // parts are in the list for single cells.
+    p->AddButton("Cake", list(MakePanel(PanelType::Cake_A, 3), MakePanel(PanelType::Cake_B, 3),
+                              MakePanel(PanelType::Cake_C, 3), MakePanel(PanelType::Cake_D, 3)));
+    p->AddButton("JewelTree", list(MakePanel(PanelType::JewelTree_A, 1), MakePanel(PanelType::JewelTree_B, 1),
+                                   MakePanel(PanelType::JewelTree_C, 1), MakePanel(PanelType::JewelTree_D, 1),
+                                   MakePanel(PanelType::JewelTree_B, 0), MakePanel(PanelType::JewelTree_C, 0),
+                                   MakePanel(PanelType::JewelTree_D, 0)));
     {
         V v;
         for (int shape = 1; shape <= 5; ++shape) v.push_back(MakePanel(PanelType::Stele, shape));
         p->AddButton("Stele", std::move(v));
     }
-    p->AddButton("Goal layers", list(MakePanel(PanelType::Jam, 1, PanelSort::I_Back), MakePanel(PanelType::Wafer_floor, 1, PanelSort::I_Back),
+    p->AddButton("Goal layers", list(MakePanel(PanelType::Jam, 1, PanelSort::I_Back),
+                                     MakePanel(PanelType::Wafer_floor, 1, PanelSort::I_Back),
                                      MakePanel(PanelType::Wafer_floor, 2, PanelSort::I_Back),
-                                     MakePanel(PanelType::Stele_Hide, 1, PanelSort::I_Back)));
-    p->AddButton("Cages", list(MakePanel(PanelType::Lolly_Cage, 1, PanelSort::B_Upper), MakePanel(PanelType::Lolly_Cage, 2, PanelSort::B_Upper),
-                               MakePanel(PanelType::Ice_Cage, 1, PanelSort::B_Upper), MakePanel(PanelType::Ice_Cage, 2, PanelSort::B_Upper),
+                                     MakePanel(PanelType::Stele_Hide, 1, PanelSort::I_Back),
+                                     MakePanel(PanelType::Stele_Hide, 2, PanelSort::I_Back)));
+    p->AddButton("Cages", list(MakePanel(PanelType::Lolly_Cage, 1, PanelSort::B_Upper),
+                               MakePanel(PanelType::Lolly_Cage, 2, PanelSort::B_Upper),
+                               MakePanel(PanelType::Ice_Cage, 1, PanelSort::B_Upper),
+                               MakePanel(PanelType::Ice_Cage, 2, PanelSort::B_Upper),
                                MakePanel(PanelType::Bottle_Cage, 1, PanelSort::B_Upper)));
     {
         V v;
@@ -306,12 +302,13 @@ std::unique_ptr<EditorPalette> EditorPalette::BuildDefault() {
                             PanelType::Creator_Food_Sprial, PanelType::Creator_Food_TimeBomb,
                             PanelType::Creator_Sprial_TimeBomb, PanelType::Creator_Key, PanelType::Creator_Key_Food,
                             PanelType::Creator_Key_TimeBomb})
-            v.push_back(MakePanel(t, -1, PanelSort::B_Upper));
+            v.push_back(MakePanel(t, 0, PanelSort::B_Upper));
         p->AddButton("Creators", std::move(v));
     }
-    p->AddButton("Marks", list(MakePanel(PanelType::Warp_In, -1, PanelSort::I_Front), MakePanel(PanelType::Warp_Out, -1, PanelSort::I_Front),
-                               MakePanel(PanelType::FoodArrive, -1, PanelSort::I_Front),
-                               MakePanel(PanelType::JellyBearStart, -1, PanelSort::I_Front)));
+    p->AddButton("Marks", list(MakePanel(PanelType::Warp_In, 0, PanelSort::I_Front),
+                               MakePanel(PanelType::Warp_Out, 0, PanelSort::I_Front),
+                               MakePanel(PanelType::FoodArrive, 0, PanelSort::I_Front),
+                               MakePanel(PanelType::JellyBearStart, 0, PanelSort::I_Front)));
     p->AddButton("Drop", list(MakeDrop(DROP_DIR::U), MakeDrop(DROP_DIR::D), MakeDrop(DROP_DIR::L), MakeDrop(DROP_DIR::R),
                               MakeDrop(DROP_DIR::List)));
     {

@@ -4,6 +4,7 @@
 #include "game/board/Board.h"
 #include "game/board/Item.h"
 #include "game/board/items/SpecialItems.h"
+#include "game/core/GameManager.h"
 #include "game/core/SoundManager.h"
 #include "game/match/MatchEffects.h"
 #include "game/match/MatchManager.h"
@@ -38,6 +39,8 @@ void MatchManager::ComboPlus(bool sound) {
 void MatchManager::ComboText() {
     IsShowComboText = false;
     if (m_MatchState == MatchState::Playing) {
+        if (ComboCnt > 3 && GameManager::Instance)
+            GameManager::Instance->GPGS_AchivenmentCompare(GameManager::Achivenment::Combo, ComboCnt);
         if (UI_ThreeMatch::Instance && UI_ThreeMatch::Instance->SetComboText(ComboCnt))
             IsShowComboText = true;
     }

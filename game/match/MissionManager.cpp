@@ -7,9 +7,9 @@
 #include "game/board/Item.h"
 #include "game/board/Panel.h"
 #include "game/board/PanelManager.h"
-#include "engine/render/SpriteRenderer.h"
 #include "game/board/items/GoalItems.h"
 #include "game/core/SoundManager.h"
+#include "game/match/AbilityManager.h"
 #include "game/presentation/EffectManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 
@@ -301,32 +301,12 @@ engine::Routine MissionManager::Co_MissionFailAnimation(std::function<void()> on
             fx->SmokeEffect(bomb->m_Board->GetBoardPos());
             fx->BigBrustEffect(bomb->m_Board->GetBoardPos());
         }
-        StartRoutine(Co_ShakeBoard(kFailShake));
+        if (AbilityManager::Instance) AbilityManager::Instance->Shake(kFailShake);
         SoundManager::Instance()->PlayEffect("timebomb_explode");
         ++m_failExplosions;
         co_await engine::WaitForSeconds(1.0f);
     }
     if (onComplete) onComplete();
-}
-
-// Six frames of one random offset for every piece's picture, then back to rest on the seventh.
-engine::Routine MissionManager::Co_ShakeBoard(float power) {
-    MatchManager* mm = MatchManager::Instance;
-    if (!mm) co_return;
-    auto place = [mm](float dx, float dy) {
-        for (Board* bd : mm->m_ListBoard)
-            if (bd->m_item && bd->m_item->m_SpriteRender) {
-                engine::Transform* tr = bd->m_item->m_SpriteRender->transform();
-                tr->SetLocalPosition({dx, dy, tr->localPosition().z});
-            }
-    };
-    for (int i = 0; i < 6; ++i) {
-        const float sx = engine::Random::Looks().Range(0, 2) == 0 ? -1.0f : 1.0f;
-        const float sy = engine::Random::Looks().Range(0, 2) == 0 ? -1.0f : 1.0f;
-        place(sx * engine::Random::Looks().Range(0.02f, power), sy * engine::Random::Looks().Range(0.02f, power));
-        co_await engine::WaitForNextFrame();
-    }
-    place(0, 0);
 }
 
 void MissionManager::MoveLimitApply() {

@@ -90,7 +90,6 @@ protected:
     void Start() override;
 
 private:
-    engine::Routine Co_ShakeBoard(float power);
     engine::Routine Co_MissionFailAnimation(std::function<void()> onComplete);
     engine::Routine Co_MoveAdd(int n, std::function<void()> onEnd);
     void CountArrived(int index);

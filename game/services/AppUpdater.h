@@ -1,13 +1,14 @@
-// In-app update. This stand-in has no store to ask: the check ends at once.
+// In-app update: at start-up, ask the store whether a newer version is offered and, when it
+// is, run the store's immediate (full-screen, blocking) update flow. The start-up waits for
+// the check. Failures end the check quietly: no message, no retry.
 #pragma once
 
 #include "engine/routine/Routine.h"
 
 class AppUpdater {
 public:
-    static AppUpdater* Instance() {
-        static AppUpdater u;
-        return &u;
-    }
-    engine::Routine CheckForUpdate() { co_return; }
+    // Made on first use and kept for the run.
+    static AppUpdater* Instance();
+    // The update check, a routine that the caller runs and waits for.
+    engine::Routine CheckForUpdate();
 };

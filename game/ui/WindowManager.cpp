@@ -266,7 +266,8 @@ std::vector<std::string> WindowManager::OpenWindowNames() {
     for (auto it = m_backWindowList.rbegin(); it != m_backWindowList.rend(); ++it) {
         BackBaseWindow* w = *it;
         if (!w || !w->gameObject()->activeInHierarchy()) continue;
-        names.push_back(WindowIdName(w->id));
+        // A screen without an id (the games service's own) goes by its object's name.
+        names.push_back(w->id == WindowIds::none ? w->gameObject()->name() : WindowIdName(w->id));
         seen.push_back(w);
     }
     for (auto& [id, ref] : m_windowList) {

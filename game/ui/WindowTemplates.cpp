@@ -5,18 +5,15 @@
 #include "engine/render/AnimationClip.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/UIPanel.h"
+#include "game/ui/ConsentWindow.h"
 #include "game/ui/MatchWindows.h"
+#include "game/ui/OptionWindows.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
 
 namespace {
 
 using namespace engine;
-using ui::Button;
-using ui::Label;
-using ui::Sprite;
-using ui::TextButton;
-
 
 // Fades in on every opening (without moving, so a button is where it shows from the first
 // frame); on "TO_TOP" shrinks and fades away and fires the end event.
@@ -41,20 +38,18 @@ std::shared_ptr<const AnimatorController> PopupController() {
     return ctl;
 }
 
-struct Frame {
-    GameObject* root = nullptr;
-    Transform* body = nullptr;  // the frame; children are laid out from its centre
-    UILabel* title = nullptr;
-};
+}  // namespace
 
-// A window root: its panel, the window class, the pop animation and a frame with a title
-// ribbon (titleId < 0: a label to fill in code; no ribbon when `ribbon` is off).
-template <class W>
-Frame MakeFrame(Transform* parent, const std::string& name, Vec2 size, int titleId, W** out, bool ribbon = true) {
+namespace ui {
+
+using namespace engine;
+
+Frame MakeWindowFrame(Transform* parent, const std::string& name, Vec2 size, int titleId,
+                      const std::function<void(GameObject*)>& addWindow, bool ribbon) {
     Frame f;
     f.root = ui::Node(name, parent);
     f.root->AddComponent<UIPanel>();
-    *out = f.root->AddComponent<W>();
+    addWindow(f.root);
     f.root->AddComponent<Animator>()->SetController(PopupController());
     f.root->AddComponent<Child>();
     UISprite* frame = Sprite("frame", f.root->transform(), "ui_panel", {0, 0}, size, 1, UISpriteType::Sliced);
@@ -76,11 +71,25 @@ UIButton* CloseButton(const Frame& f, Vec2 size, std::function<void()> onClick) 
                   UISpriteType::Simple);
 }
 
-UILabel* Body(const Frame& f, const std::string& name, Vec2 pos, Vec2 size, int fontSize = 30) {
+UILabel* Body(const Frame& f, const std::string& name, Vec2 pos, Vec2 size, int fontSize) {
     UILabel* l = Label(name, f.body, pos, size, fontSize, 4);
     l->SetMultiLine(true);
     return l;
 }
+
+}  // namespace ui
+
+namespace {
+
+using namespace engine;
+using ui::Body;
+using ui::Button;
+using ui::CloseButton;
+using ui::Frame;
+using ui::Label;
+using ui::MakeFrame;
+using ui::Sprite;
+using ui::TextButton;
 
 // ---------------------------------------------------------------------------------------
 
@@ -208,6 +217,21 @@ GameObject* BuildRate(Transform* parent) {
     return f.root;
 }
 
+GameObject* BuildConsent(Transform* parent) {
+    ConsentWindow* w = nullptr;
+    const Vec2 size{580, 640};
+    Frame f = MakeFrame(parent, "consent_window", size, ConsentWindow::kTitle, &w);
+    Sprite("picture", f.body, "ui_cupcake", {0, 150}, {110, 110}, 4);
+    UILabel* message = ui::TextLabel("message", f.body, ConsentWindow::kMessage, {0, -20}, {500, 210}, 26, 4);
+    message->SetMultiLine(true);
+    message->SetOverflow(TextOverflow::ShrinkContent);
+    TextButton("leave", f.body, ConsentWindow::kLeaveButton, {-130, -220}, {220, 96}, 5, [w] { w->OnOut(); },
+               "ui_button_grey");
+    TextButton("consent", f.body, ConsentWindow::kConsentButton, {130, -220}, {220, 96}, 5, [w] { w->OnConsent(); },
+               "ui_button_green");
+    return f.root;
+}
+
 void Template(const std::string& name, std::function<GameObject*(Transform*)> build) {
     Scene::RegisterTemplate("ui/" + name, std::move(build));
 }
@@ -234,4 +258,6 @@ void RegisterWindowTemplates() {
     Template("agreement_window", BuildAgreement);
     Template("game_quit_window", BuildQuit);
     Template("rate_window", BuildRate);
+    Template("consent_window", BuildConsent);
+    RegisterOptionWindowTemplates();
 }

@@ -14,6 +14,7 @@
 #include "game/core/TableDataManager.h"
 #include "game/core/TimeManager.h"
 #include "game/services/AdManager.h"
+#include "game/services/AppReviewManager.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/WorldMapUI.h"
 
@@ -244,8 +245,7 @@ void RateWindow::moveToRate() {
         d->gameOption.RateRecodeChk = true;
         d->SaveData();
     }
-    // The store's review flow comes with the store services; until then the answer is kept.
-    engine::Log::Info("RateWindow: the store review flow is not part of this build");
+    AppReviewManager::Instance()->StartReviewFlow();
     Close();
 }
 

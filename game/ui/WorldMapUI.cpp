@@ -377,6 +377,7 @@ void MenuManager::BGSoundSetting() {
     else
         SoundManager::Instance()->StopBGM(false, 0);
     ShowFace(0, on);
+    if (AdManager::Instance) AdManager::Instance->SetAdSoundFromMusic(on);
     d->gameOption.Bg_Snd = on;
     d->SaveData();
 }

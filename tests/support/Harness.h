@@ -168,13 +168,16 @@ protected:
 
     // Runs frames until the first wave of the move is flagged and returns the pieces it queued
     // (cell index -> type), or an empty map when nothing matched within the cap.
+    // `waveBurst` tells the two empty cases apart: a wave without special piece, or no wave.
     std::map<int, ItemType> Queued(int cap = 120) {
         std::map<int, ItemType> out;
+        waveBurst = false;
         for (int i = 0; i < cap; ++i) {
             Frames(1);
             bool any = false;
             for (Board* b : match->m_ListBoard) any = any || b->IsItemBrusting;
             if (!any) continue;
+            waveBurst = true;
             for (Board* b : match->m_ListBoard)
                 if (b->m_NextItemType != ItemType::None) out[b->Index()] = b->m_NextItemType;
             return out;
@@ -234,6 +237,7 @@ protected:
         if (screen3->m_MatchPause) screen3->m_MatchPause->SetActive(false);
     }
 
+    bool waveBurst = false;  // set by Queued()
     WindowManager* windows = nullptr;
     UI_ThreeMatch* screen3 = nullptr;
     TutorialManager* tutorial = nullptr;

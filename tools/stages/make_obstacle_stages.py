@@ -242,8 +242,8 @@ STAGES[50] = stage([
     "..t...t..",
     ".........",
     ".........",
-], {"t": ([], "TimeBomb", "Rnd")}, [goal("TimeBomb", 0, "OrderS")], 20, (2000, 4000, 6000),
-    missionType="OrderS", isOrderNMission=False, isOrderSMission=True, TimeBomb_FirstCount=16)
+], {"t": ([], "TimeBomb", "Rnd")}, [goal("TimeBomb", 0, "OrderS")], 22, (2000, 4000, 6000),
+    missionType="OrderS", isOrderNMission=False, isOrderSMission=True, TimeBomb_FirstCount=18)
 
 # 51: mystery pieces turn into something when burst.
 STAGES[51] = stage([

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "engine/core/Random.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/text/TextMesh.h"
-#include "game/board/ItemManager.h"
 
 #include "game/board/Board.h"
+#include "game/board/ItemManager.h"
 #include "game/board/panels/LayeredPanels.h"
+#include "game/board/panels/PassivePanels.h"
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
@@ -191,6 +193,59 @@ void KeyItem::Brust(Action Complete) {
     if (cages.empty() && m_BrustEffect && Fx())
         if (ItemEffect* e = Fx()->GetDefaultEffect()) e->Play(Where(this), ItemEffectType::Flash, m_Color);
     StartRoutine(Co_SimpleBrust("combo1", m_BrustSound, std::move(Complete)));
+}
+
+void JellyBearItem::Awake() {
+    Item::Awake();
+    if (!SpriteAnim) SpriteAnim = gameObject()->GetComponentInChildren<UI2DSpriteAnimationEx>(true);
+}
+
+void JellyBearItem::OnEnable() {
+    CountedItem::OnEnable();
+    IsIdle = true;
+    StartRoutine(Co_Idle());
+}
+
+void JellyBearItem::OnDisable() {
+    if (SpriteAnim) SpriteAnim->SetEnabled(false);  // paused where it stands
+    IsIdle = false;
+    CountedItem::OnDisable();
+}
+
+engine::Routine JellyBearItem::Co_Idle() {
+    for (;;) {
+        if (SpriteAnim && SpriteAnim->isPlaying()) {
+            co_await engine::WaitForSeconds(1.0f);
+            continue;
+        }
+        co_await engine::WaitForSeconds(engine::Random::Looks().Range(3.0f, 6.0f));
+        if (!IsIdle || !SpriteAnim) continue;
+        SpriteAnim->frameIndex = 0;  // rewind: the first frame shows at once
+        SpriteAnim->Play();
+        ++m_idlePlays;
+    }
+}
+
+void JellyBearItem::SetSprite(int index) {
+    Item::SetSprite(index);
+    // A bear made under an inactive field is coloured before it wakes: find its animation now.
+    if (!SpriteAnim) SpriteAnim = gameObject()->GetComponentInChildren<UI2DSpriteAnimationEx>(true);
+    if (!SpriteAnim) return;
+    // The six lists, one per colour (the template's frames are tinted, so they are the same).
+    if (List_FrameInfo.empty() && !List_AnimSprite.empty())
+        for (int k = 0; k < 6; ++k) List_FrameInfo.push_back(List_AnimSprite);
+    const int c = int(m_Color) - 1;
+    if (c >= 0 && c < int(List_FrameInfo.size())) SpriteAnim->frames = List_FrameInfo[size_t(c)];
+    SpriteAnim->framerate = kIdleFramerate;
+    SpriteAnim->loop = false;
+    SpriteAnim->SetEnabled(false);
+}
+
+void JellyBearItem::ResetSprite() {
+    Item::ResetSprite();
+    if (!SpriteAnim) return;
+    SpriteAnim->transform()->SetLocalScale({1, 1, 1});
+    SpriteAnim->transform()->SetLocalRotationZ(0);
 }
 
 void JellyBearItem::Brust(Action Complete) {

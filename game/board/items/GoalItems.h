@@ -8,6 +8,7 @@
 namespace engine {
 class TextMesh;
 }
+class UI2DSpriteAnimationEx;
 #include "game/board/Item.h"
 
 // Counts the active pieces of class T.
@@ -94,11 +95,25 @@ public:
     void Brust(Action Complete) override;
 };
 
+// The bear goal piece. Now and then (every 3 to 6 s) it plays a short idle animation.
 class JellyBearItem : public CountedItem<JellyBearItem> {
 public:
+    static constexpr int kIdleFramerate = 9;
     void MissionApply() override;
     bool IsIdle = false;
+    std::vector<std::string> List_AnimSprite;  // idle frames (the picture is tinted per colour)
+    std::vector<std::vector<std::string>> List_FrameInfo;  // the idle frames by colour - 1
+    UI2DSpriteAnimationEx* SpriteAnim = nullptr;
+    int m_idlePlays = 0;  // idle animations played (tests)
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Brust(Action Complete) override;
+    void SetSprite(int index) override;
+    void ResetSprite() override;
+
+private:
+    engine::Routine Co_Idle();
 };
 
 // Food is collected at a food exit (Take); a burst by an effect leaves it alone.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
@@ -10,7 +11,7 @@
 #include "game/board/Item.h"
 #include "game/core/SoundManager.h"
 #include "game/core/Stage.h"
-#include "game/match/CakeAbility.h"
+#include "game/match/AbilityManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
 #include "game/presentation/EffectManager.h"
@@ -61,8 +62,11 @@ void CakePanel::Brust(Board* arroundRoot, BrustComplete Complete) {
 
 void CakePanel::Explode() {
     Board* anchor = m_Board;
-    if (!anchor) return;
-    CakeAbility::Ability_CakePanel(anchor, [anchor] {
+    if (!anchor || !AbilityManager::Instance) {
+        engine::Log::Error("CakePanel::Explode: no cell or no ability manager");
+        return;
+    }
+    AbilityManager::Instance->Ability_CakePanel(anchor, [anchor] {
         for (Board* b : {anchor->Right(), anchor->Bottom(), anchor->BottomRight(), anchor}) {
             if (!b) continue;
             if (auto* quarter = b->GetPanel<CakePanel>()) b->PanelDestroy(quarter);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -126,16 +127,44 @@ TEST_F(TableTest, OtherTablesAndRefusedRows) {
     EXPECT_TRUE(t->m_buyprice.empty());
 }
 
-// The text ids the game's code asks for: literal ids and named constants passed to the text
-// lookups or given to a localised label, plus every `kText…` constant. Returns the ids and, in
-// `unresolved`, constant-looking names that no integer constant in the sources defines.
+// The calls that take a text id, and which argument (from 0) it is. Window code that makes its
+// labels through another helper adds that helper here.
+struct TextIdCall {
+    const char* name;
+    size_t arg;
+};
+constexpr TextIdCall kTextIdCalls[] = {
+    {"GetLocalizeText", 0}, {"Text", 0}, {"localizeText", 0}, {"TextLabel", 2}, {"TextButton", 2},
+};
+
+// The arguments of the call whose '(' is at `open`, split at the commas outside brackets.
+std::vector<std::string> CallArguments(const std::string& text, size_t open) {
+    std::vector<std::string> args(1);
+    int depth = 0;
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '(' || ch == '[' || ch == '{') ++depth;
+        if (ch == ')' || ch == ']' || ch == '}') {
+            if (depth-- == 0) break;
+        }
+        if (ch == ',' && depth == 0) {
+            args.emplace_back();
+            continue;
+        }
+        if (!std::isspace(static_cast<unsigned char>(ch))) args.back() += ch;
+    }
+    return args;
+}
+
+// The text ids the game's code asks for: literal ids and named constants given to the calls
+// above or to a localised label's `TextIndex`, plus every `kText…` constant. Returns the ids
+// and, in `unresolved`, constant-looking names that no integer constant in the sources defines.
 std::set<int> TextIdsUsedByTheCode(std::vector<std::string>& unresolved, int& viaConstants) {
     std::map<std::string, int> constants;  // NAME -> value, from `NAME = 123` definitions
-    std::vector<std::string> args;         // what the lookups are given, as written
+    std::vector<std::string> args;         // the ids as written at the calls
     std::set<int> ids;
     const std::regex define(R"((?:constexpr|const)\s+(?:static\s+)?(?:int|int32_t|size_t)\s+(\w+)\s*=\s*(\d+)\s*;)");
-    const std::regex use(
-        R"((?:GetLocalizeText|(\.|->)?\bText|localizeText)\s*\(\s*([\w:]+)\s*\)|(\bint\s+)?\bTextIndex\s*=\s*([\w:]+))");
+    const std::regex index(R"((\bint\s+)?\bTextIndex\s*=\s*([\w:]+))");
     for (auto& entry : std::filesystem::recursive_directory_iterator(std::string(CRUMBFALL_SOURCE_DIR) + "/game")) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
@@ -143,26 +172,41 @@ std::set<int> TextIdsUsedByTheCode(std::vector<std::string>& unresolved, int& vi
         if (!text) continue;
         for (std::sregex_iterator it(text->begin(), text->end(), define), end; it != end; ++it)
             constants[(*it)[1]] = std::stoi((*it)[2]);
-        for (std::sregex_iterator it(text->begin(), text->end(), use), end; it != end; ++it) {
-            const std::smatch& m = *it;
-            if (m[2].matched) {
-                if (!m[1].matched) args.push_back(m[2]);  // `row.Text(2)` reads a table field
-            } else if (!m[3].matched) {
-                args.push_back(m[4]);  // `int TextIndex = 0` declares, it gives no id
+        for (const TextIdCall& c : kTextIdCalls) {
+            const std::string name = c.name;
+            for (size_t at = text->find(name); at != std::string::npos; at = text->find(name, at + 1)) {
+                const auto word = [&](size_t i) {
+                    return std::isalnum(static_cast<unsigned char>((*text)[i])) || (*text)[i] == '_';
+                };
+                if ((at > 0 && word(at - 1)) || (at + name.size() < text->size() && word(at + name.size()))) continue;
+                size_t open = at + name.size();
+                while (open < text->size() && std::isspace(static_cast<unsigned char>((*text)[open]))) ++open;
+                if (open >= text->size() || (*text)[open] != '(') continue;
+                // `row.Text(2)` reads a table field.
+                const bool member = (at >= 1 && (*text)[at - 1] == '.') || (at >= 2 && text->compare(at - 2, 2, "->") == 0);
+                if (member && name == "Text") continue;
+                std::vector<std::string> a = CallArguments(*text, open);
+                if (c.arg < a.size() && !a[c.arg].empty()) args.push_back(a[c.arg]);
             }
         }
+        for (std::sregex_iterator it(text->begin(), text->end(), index), end; it != end; ++it)
+            if (!(*it)[1].matched) args.push_back((*it)[2]);  // `int TextIndex = 0` declares, it gives no id
     }
     viaConstants = 0;
     for (auto& [name, value] : constants)
         if (name.rfind("kText", 0) == 0) ids.insert(value), ++viaConstants;
     for (std::string a : args) {
-        if (std::isdigit(static_cast<unsigned char>(a[0]))) {
+        if (std::all_of(a.begin(), a.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); })) {
             ids.insert(std::stoi(a));
             continue;
         }
         if (auto colons = a.rfind("::"); colons != std::string::npos) a = a.substr(colons + 2);
-        // Only constants are resolved: `kName` by the house style; variables (`id`) are not ids.
-        const bool constantName = a.size() > 1 && a[0] == 'k' && std::isupper(static_cast<unsigned char>(a[1]));
+        // Only constants are resolved: `kName` by the house style. Variables (`id`), parameters
+        // (`int textId`) and sums (`48 + type`) are not ids the walk can know.
+        const bool constantName = a.size() > 1 && a[0] == 'k' && std::isupper(static_cast<unsigned char>(a[1])) &&
+                                  std::all_of(a.begin(), a.end(), [](char ch) {
+                                      return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+                                  });
         if (!constantName) continue;
         if (auto c = constants.find(a); c != constants.end()) {
             ids.insert(c->second);

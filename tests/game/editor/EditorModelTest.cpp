@@ -180,9 +180,9 @@ TEST_F(EditorModelTest, PaintingAndErasingEachKindWritesTheCellBack) {
     // A creator clears everything but the floor.
     Select(P(PanelType::Jam, 1));
     Click(6);
-    Select(P(PanelType::Creator_Key, -1));
+    Select(P(PanelType::Creator_Key, 0));
     Click(6);
-    EXPECT_EQ(Types(6), "Default_Full:-1 Creator_Key:-1 ");
+    EXPECT_EQ(Types(6), "Default_Full:-1 Creator_Key:0 ");
     EXPECT_EQ(ed->CSD->items[6], ItemType::None);
     EXPECT_EQ(ed->CSD->colors[6], ColorType::None);
 
@@ -194,7 +194,7 @@ TEST_F(EditorModelTest, PaintingAndErasingEachKindWritesTheCellBack) {
     EXPECT_EQ(Types(7), "Default_Full:-1 Fixed_Block:1 ");
 
     // Warps keep their pair number in T; Ctrl and the wheel change it, never below 0.
-    Select(P(PanelType::Warp_In, -1));
+    Select(P(PanelType::Warp_In, 0));
     Click(8);
     ed->isControl = true;
     Wheel(8, -1);
@@ -258,12 +258,12 @@ TEST_F(EditorModelTest, StrokesRepeatTheActionOnEveryCellEntered) {
 // ---- multi-cell pieces ------------------------------------------------------------------------
 
 TEST_F(EditorModelTest, CakesAndJewelTreesArePlacedAndErasedWhole) {
-    Select(P(PanelType::Cake_A, 2));
+    Select(P(PanelType::Cake_A, 3));
     Click(0);
-    EXPECT_EQ(Types(0), "Default_Full:-1 Cake_A:2 ");
-    EXPECT_EQ(Types(1), "Default_Full:-1 Cake_B:2 ");
-    EXPECT_EQ(Types(9), "Default_Full:-1 Cake_C:2 ");
-    EXPECT_EQ(Types(10), "Default_Full:-1 Cake_D:2 ");
+    EXPECT_EQ(Types(0), "Default_Full:-1 Cake_A:3 ");
+    EXPECT_EQ(Types(1), "Default_Full:-1 Cake_B:3 ");
+    EXPECT_EQ(Types(9), "Default_Full:-1 Cake_C:3 ");
+    EXPECT_EQ(Types(10), "Default_Full:-1 Cake_D:3 ");
     EXPECT_EQ(ed->CSD->items[10], ItemType::None);
 
     // Erasing any part erases the whole cake, and the pieces come back.
@@ -286,7 +286,7 @@ TEST_F(EditorModelTest, CakesAndJewelTreesArePlacedAndErasedWhole) {
     Click(7 + 9 * 4);  // over the cake's C part at (8, 4)
     EXPECT_EQ(Types(8 + 9 * 3), "Default_Full:-1 ") << "the cake's A part went with its C part";
     EXPECT_NE(Types(8 + 9 * 4).find("JewelTree_B"), std::string::npos);
-    EXPECT_TRUE(ed->CSD->ValidateLinks().empty()) << ed->CSD->ValidateLinks();
+    EXPECT_EQ(ed->CSD->Validate(), "") << "the palette's cake and tree load in the game";
 }
 
 TEST_F(EditorModelTest, StelesCoverTheirShapeOnceAndGoWhole) {
@@ -300,18 +300,23 @@ TEST_F(EditorModelTest, StelesCoverTheirShapeOnceAndGoWhole) {
         EXPECT_EQ(Layers(i)[1].defence, 4);
         EXPECT_EQ(Layers(i)[1].value, 10) << "every cell names the anchor";
     }
+    EXPECT_NE(ed->CSD->Validate(), "") << "a stele with no cover is refused";
+    Select(P(PanelType::Stele_Hide, 2));
+    Click(11);
+    EXPECT_EQ(ed->CSD->Validate(), "");
     Select(P(PanelType::Stele, 3));
     Click(1);  // would cover 10, which holds a stele
     EXPECT_EQ(Types(1), "Default_Full:-1 ");
     Select(P(PanelType::Stele, 4));
     Click(21, false);
-    for (int i : {10, 11, 12, 19, 20, 21}) EXPECT_EQ(Types(i), "Default_Full:-1 ") << i;
+    for (int i : {10, 12, 19, 20, 21}) EXPECT_EQ(Types(i), "Default_Full:-1 ") << i;
+    EXPECT_EQ(Types(11), "Default_Full:-1 Stele_Hide:2 ") << "the cover stays";
 }
 
 // ---- belts ------------------------------------------------------------------------------------
 
 TEST_F(EditorModelTest, AStrokeLaysABeltInEitherDirection) {
-    Select(P(PanelType::ConveyerBelt, 1));
+    Select(P(PanelType::ConveyerBelt, 0));
     Stroke({10, 11, 12}, 50);
     struct Row {
         int cell;
@@ -354,7 +359,7 @@ TEST_F(EditorModelTest, ABeltClosesIntoALoopOnlyWhenItsEndsFaceEachOther) {
         SCOPED_TRACE(endLast ? "end turned last" : "start turned last");
         ed->NewStage();
         ed->Answer(true);
-        Select(P(PanelType::ConveyerBelt, 1));
+        Select(P(PanelType::ConveyerBelt, 0));
         Stroke({10, 11, 20, 19}, 0);
         EXPECT_EQ(Belt(10).Type, ConveyerBeltType::Start) << "the end lies beside the start, but does not face it";
         EXPECT_EQ(Belt(19).Type, ConveyerBeltType::End);
@@ -377,7 +382,7 @@ TEST_F(EditorModelTest, ABeltClosesIntoALoopOnlyWhenItsEndsFaceEachOther) {
 }
 
 TEST_F(EditorModelTest, ErasedBeltsLeaveNoRecordAndGapsSplitAStroke) {
-    Select(P(PanelType::ConveyerBelt, 1));
+    Select(P(PanelType::ConveyerBelt, 0));
     Stroke({10, 11, 12}, 50);
     Click(12, false);  // erase the end
     EXPECT_EQ(Types(12), "Default_Full:-1 ");
@@ -544,11 +549,11 @@ TEST_F(EditorModelTest, TurnsMoveCellsClockwise) {
     // clang-format on
     for (auto t : kTurns) EXPECT_EQ(EditorManager::RotIdx(t.from), t.to) << t.from;
 
-    Select(P(PanelType::Cake_A, 1));
+    Select(P(PanelType::Cake_A, 3));
     Click(0);
     Select(P(PanelType::Stele, 1));
     Click(30);  // cells 30, 31
-    Select(P(PanelType::ConveyerBelt, 1));
+    Select(P(PanelType::ConveyerBelt, 0));
     Stroke({64, 65, 66}, 50);
     Select(CompManager::GetDropComp(DROP_DIR::List));
     Click(0);
@@ -573,11 +578,11 @@ TEST_F(EditorModelTest, TurnsMoveCellsClockwise) {
 }
 
 TEST_F(EditorModelTest, FourTurnsGiveTheOriginalStage) {
-    Select(P(PanelType::JewelTree_A, 3));
+    Select(P(PanelType::JewelTree_A, 1));
     Click(20);
     Select(P(PanelType::Stele, 5));
     Click(50);
-    Select(P(PanelType::ConveyerBelt, 1));
+    Select(P(PanelType::ConveyerBelt, 0));
     Stroke({3, 4, 5, 14}, 50);
     Select(CompManager::GetDropComp(DROP_DIR::L));
     Click(70);

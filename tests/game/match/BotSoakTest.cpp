@@ -47,6 +47,7 @@ TEST_F(BotSoakTest, EveryShippedStagePlaysToOneEndWindow) {
         CheckInvariants();
         CheckPools();
     };
+    int totalClears = 0;
     for (int stage : stages) {
         std::string why;
         std::optional<Stage> level = DataManager::LoadStage(stage, 0, &why);
@@ -75,12 +76,15 @@ TEST_F(BotSoakTest, EveryShippedStagePlaysToOneEndWindow) {
         std::printf("stage %d: %d of %d cleared\n", stage, clears, seeds);
         // Every shipped stage is meant to be won: a bot that never clears one has found a
         // stage (or a rule) whose goals cannot be met. The hardest stages clear a few runs in
-        // twenty, so a short run (the sanitizer build's) says nothing about them.
+        // twenty, so a short run (the sanitizer build's) says nothing about them; it must still
+        // clear some stage.
         if (seeds >= kSeedsToExpectAClear) {
             EXPECT_GT(clears, 0) << "stage " << stage << " was never cleared in " << seeds << " runs";
         }
+        totalClears += clears;
     }
     EXPECT_GT(settles, 0);
+    EXPECT_GT(totalClears, 0) << "no stage was ever cleared";
 }
 
 }  // namespace

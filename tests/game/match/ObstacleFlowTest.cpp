@@ -295,3 +295,52 @@ TEST_F(ObstacleFlowTest, ACreatorsHandleTurnsAFullCircleOnEverySpawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObstacleFlowTest, AJellyBearPlaysItsIdleNowAndThenAndEndsOnItsOwnPicture) {
+    StageText t;
+    t.items[StageText::At(4, 4)] = "JellyBear";
+    t.extra = Goals(kFarGoal);
+    ASSERT_TRUE(Play(t.Json()));
+    auto* bear = dynamic_cast<JellyBearItem*>(At(4, 4)->m_item);
+    ASSERT_NE(bear, nullptr);
+    ASSERT_NE(bear->SpriteAnim, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !bear->SpriteAnim->isPlaying(); }, 60));
+    const std::string own = bear->m_SpriteRender->sprite();
+    const int before = bear->m_idlePlays;
+    ASSERT_TRUE(RunUntil([&] { return bear->m_idlePlays > before; }, 60 * 7)) << "no idle within 6 s";
+    EXPECT_NE(bear->m_SpriteRender->sprite(), own) << "the idle shows its first frame at once";
+    ASSERT_TRUE(RunUntil([&] { return !bear->SpriteAnim->isPlaying(); }, 60));
+    EXPECT_EQ(bear->m_SpriteRender->sprite(), own);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObstacleFlowTest, AChameleonTakesAnotherColourEachMoveFadingOverFromItsOldLook) {
+    StageText t;
+    t.items[StageText::At(4, 4)] = "Chameleon";
+    t.extra = Goals(kFarGoal);
+    ASSERT_TRUE(Play(t.Json()));
+    auto* cham = dynamic_cast<ChameleonItem*>(At(4, 4)->m_item);
+    ASSERT_NE(cham, nullptr);
+    for (int move = 0; move < 3; ++move) {
+        const ColorType before = cham->m_Color;
+        const int piecesBefore = int(ActivePieces().size());
+        match->BookMove(nullptr, nullptr, false);
+        ASSERT_TRUE(RunUntil([&] { return match->m_StepType == StepType::Chameleon; }, 120));
+        Frames(18);  // half-way: the old look fades out on a copy over the new one
+        EXPECT_EQ(int(ActivePieces().size()), piecesBefore + 1);
+        EXPECT_GT(cham->m_SpriteRender->color().a, 0.2f);
+        EXPECT_LT(cham->m_SpriteRender->color().a, 0.8f);
+        ASSERT_TRUE(RunUntilWait());
+        if (At(4, 4)->m_item != cham) break;  // matched away by the cascade its colour made
+        EXPECT_NE(cham->m_Color, before);
+        EXPECT_FLOAT_EQ(cham->m_SpriteRender->color().a, 1.0f);
+        EXPECT_EQ(int(ActivePieces().size()), piecesBefore);
+    }
+}
+
+}  // namespace

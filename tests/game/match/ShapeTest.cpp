@@ -23,6 +23,7 @@ TEST_P(ShapeTest, SwapQueuesThePieceOnTheSwappedCell) {
     ScriptBoard(c.rows);
     Swap(c.x1, c.y1, c.x2, c.y2);
     std::map<int, ItemType> q = Queued();
+    EXPECT_TRUE(waveBurst) << c.name << ": the shape did not burst";
     if (c.made == ItemType::None) {
         EXPECT_TRUE(q.empty()) << c.name;
     } else {
