@@ -23,10 +23,16 @@
 class HeadlessGame {
 public:
     // False (and the benchmark marked skipped) when the app or its resources are missing.
-    bool Start(benchmark::State& state, uint64_t seed, const std::string& name) {
+    // render: every frame is drawn by the offscreen software renderer at 540 x 960.
+    bool Start(benchmark::State& state, uint64_t seed, const std::string& name, bool render = false) {
         engine::Log::SetQuiet(true);
         engine::AppConfig cfg;
         cfg.headless = true;
+        if (render) {
+            cfg.renderHeadless = true;
+            cfg.width = 540;
+            cfg.height = 960;
+        }
         cfg.seed = seed;
         cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
         app = std::make_unique<engine::App>(cfg);

@@ -23,6 +23,7 @@
 #include "game/presentation/EffectManager.h"
 #include "game/match/MissionManager.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/presentation/PlayScreen.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
@@ -152,11 +153,10 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     gm->m_uiRootInfo.push_back(BuildMainScreen(ui->transform()));
     UI_WorldMap* map = BuildWorldMap(ui->transform());
     gm->m_uiRootInfo.push_back(map);
-    GameObject* playRoot = GameObject::Create("UI_ThreeMatch", ui->transform());
-    playRoot->SetLayer(kLayerUI);
-    gm->m_uiRootInfo.push_back(playRoot->AddComponent<UI_ThreeMatch>());
+    UI_ThreeMatch* play = BuildPlayScreen(ui->transform());
+    gm->m_uiRootInfo.push_back(play);
     map->gameObject()->SetActive(false);
-    playRoot->SetActive(false);
+    play->gameObject()->SetActive(false);
 
     GameObject* windows = GameObject::Create("Windows", ui->transform());
     windows->SetLayer(kLayerUI);

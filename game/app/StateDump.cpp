@@ -12,11 +12,42 @@
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
 #include "game/presentation/TutorialManager.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+#include "game/presentation/UI_ThreeMatch.h"
 #include "game/ui/WindowManager.h"
 
 namespace crumbfall {
 
 namespace {
+// What the in-play screen shows: its labels as drawn, the goal slots, the star marks and the
+// booster arming.
+nlohmann::json DumpPlayScreen(const UI_ThreeMatch& ui) {
+    nlohmann::json h;
+    h["moves"] = ui.m_moveLabel ? ui.m_moveLabel->text() : std::to_string(ui.m_moveCount);
+    h["moves_warning"] = ui.m_lowMoves;
+    h["move_warnings"] = ui.m_moveWarnings;
+    h["score"] = ui.ScoreLabelText();
+    h["gauge"] = ui.m_scoreGauge ? ui.m_scoreGauge->fillAmount() : 0.0f;
+    int stars = 0;
+    for (engine::GameObject* s : {ui.m_star1, ui.m_star2, ui.m_star3}) stars += s && s->activeSelf();
+    h["stars"] = stars;
+    nlohmann::json goals = nlohmann::json::array();
+    for (GoalItem* g : ui.m_listGoalItem)
+        if (g && g->gameObject()->activeSelf())
+            goals.push_back({{"kind", std::string(EnumName(g->m_Info.kind))},
+                             {"icon", GoalItem::GetMissionSpriteName(g->m_Info.kind)},
+                             {"label", g->LabelText()},
+                             {"met", g->m_Check && g->m_Check->gameObject()->activeSelf()}});
+    h["goals"] = std::move(goals);
+    static const char* const kBoosters[] = {"hammer", "bomb", "lightning"};
+    const int armed = int(ui.armedCashItem());
+    h["armed"] = armed >= 0 && armed < 3 ? kBoosters[armed] : "";
+    h["block"] = ui.m_Block && ui.m_Block->activeSelf();
+    h["combo_banner"] = ui.m_lastComboBanner;
+    h["use_counts"] = {ui.m_cashUseCnt[0], ui.m_cashUseCnt[1], ui.m_cashUseCnt[2]};
+    return h;
+}
 
 const char* StepName(StepType t) {
     static const char* kNames[kStepTypeCount] = {
@@ -114,6 +145,7 @@ nlohmann::json DumpGameState() {
                                  {"left", std::max(0, m.count)}});
             j["goals"] = std::move(goals);
         }
+        if (UI_ThreeMatch* ui = UI_ThreeMatch::Instance) j["hud"] = DumpPlayScreen(*ui);
     }
     if (PlayerAssetManager* pa = PlayerAssetManager::Instance) {
         j["coins"] = pa->GetCoin();

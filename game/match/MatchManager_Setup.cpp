@@ -224,7 +224,9 @@ void MatchManager::BoardPosionSetting() {
 
     // The space between the play screen's top and bottom bars, in the board camera's world.
     float yTop = 0, yBottom = 0;
-    if (GameManager::Instance && GameManager::Instance->m_matchCamera) {
+    UI_ThreeMatch* ui = UI_ThreeMatch::Instance;
+    const bool anchored = ui && ui->BoardSpan(yTop, yBottom);
+    if (!anchored && GameManager::Instance && GameManager::Instance->m_matchCamera) {
         engine::Camera* cam = GameManager::Instance->m_matchCamera;
         const float camY = cam->transform()->position().y;
         yTop = camY;

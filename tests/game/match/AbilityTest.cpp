@@ -418,9 +418,9 @@ TEST_F(AbilityTest, ABoosterTapDuringASwapAnEffectOrAnotherBoosterIsRefused) {
     match->SpecialEffect.Hold();
     EXPECT_FALSE(screen3->CashItemUse(At(2, 2)));
     match->SpecialEffect.Release();
-    EXPECT_EQ(screen3->m_ArmedCashItem, CashItem::Hammer);  // still armed
+    EXPECT_EQ(screen3->SelectCashItem, CashItem::Hammer);  // still armed
     EXPECT_TRUE(screen3->CashItemUse(At(2, 2)));
-    EXPECT_EQ(screen3->m_ArmedCashItem, CashItem::None);
+    EXPECT_EQ(screen3->SelectCashItem, CashItem::None);
     EXPECT_EQ(match->m_TouchState, TouchState::Switching);
     screen3->ArmCashItem(CashItem::Bomb);
     EXPECT_FALSE(screen3->CashItemUse(At(6, 6)));  // the hammer's animation still plays
@@ -433,7 +433,7 @@ TEST_F(AbilityTest, ABoosterTapDuringASwapAnEffectOrAnotherBoosterIsRefused) {
     Put(3, 3, ItemType::Donut, ColorType::None);
     screen3->ArmCashItem(CashItem::Lightning);
     EXPECT_FALSE(screen3->CashItemUse(At(3, 3)));
-    EXPECT_EQ(screen3->m_ArmedCashItem, CashItem::Lightning);
+    EXPECT_EQ(screen3->SelectCashItem, CashItem::Lightning);
     screen3->ArmCashItem(CashItem::None);
 }
 
