@@ -1,5 +1,6 @@
 // The games service: sign-in, achievements, leaderboards and the cloud save "rf_sd", over the
-// platform's games service (engine/platform/GamesService.h, a local stand-in on this build).
+// platform's games service (engine/platform/GamesService.h, a local implementation that behaves
+// like the service on this build).
 //
 // Cloud save: the snapshot holds the UTF-8 JSON of a GameDataSave made of the current save
 // data and every stage record there is (stored or cached), written with the player's total
