@@ -240,6 +240,7 @@ int RunGame(const Options& opts) {
             PlaySceneOptions playOpts;
             playOpts.playFromEditor = opts.stage > 0 || level;  // the start-up ends on the play screen
             const bool developerStart = opts.stage > 0 || level.has_value();
+            playOpts.tutorials = !developerStart || opts.tutorial;
             auto startGame = [playOpts, lang = opts.lang] {
                 BuildPlayScene(playOpts);
                 if (!lang.empty()) GameManager::Instance->m_forcedLanguage = lang;

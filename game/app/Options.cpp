@@ -43,6 +43,7 @@ std::string UsageText() {
            "  --stage N             developer: open straight on stage N's field\n"
            "  --stage-file PATH     play an unpacked level file (assets/stages/A/1.txt form)\n"
            "  --bot                 the bot plays the stage (--stage or --stage-file) and prints a JSON line\n"
+           "  --tutorial            with --stage: show the stage's tutorial pages, as the normal start does\n"
            "  --editor [PATH]       the level editor, on the stage source file PATH (default: stage 1)\n"
            "  --time-server HOST[:PORT]  ask this SNTP server for the time (headless runs ask none\n"
            "                        unless given)\n"
@@ -89,6 +90,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshot = v;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--tutorial") {
+            o.tutorial = true;
         } else if (a == "--editor") {
             o.editor = true;
             // The file is optional: the next argument is it unless it is another option.

@@ -5,6 +5,7 @@
 #include "engine/render/AnimationClip.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/UIPanel.h"
+#include "game/ui/AdRewardWindow.h"
 #include "game/ui/ConsentWindow.h"
 #include "game/ui/MatchWindows.h"
 #include "game/ui/OptionWindows.h"
@@ -260,4 +261,5 @@ void RegisterWindowTemplates() {
     Template("rate_window", BuildRate);
     Template("consent_window", BuildConsent);
     RegisterOptionWindowTemplates();
+    RegisterAdRewardWindow();
 }
