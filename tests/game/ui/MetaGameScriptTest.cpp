@@ -86,11 +86,16 @@ TEST_F(MetaGameScriptTest, ALockedStageTakesNoTapAndTheCurrentOneStarts) {
     // so the tap goes to its pixels as a finger would.
     int x = -1, y = -1;
     const json look = Dump("look.json");
-    for (const json& b : look.at("buttons"))
+    for (const json& b : look.at("buttons")) {
         if (b.value("text", "") == "5") {
             x = b.at("x").get<int>() + b.at("w").get<int>() / 2;
             y = b.at("y").get<int>() + b.at("h").get<int>() / 2;
+            EXPECT_FALSE(b.at("reachable")) << "the dump tells a covered stage button";
         }
+        if (b.value("text", "") == "3") {
+            EXPECT_TRUE(b.at("reachable"));
+        }
+    }
     ASSERT_GE(x, 0) << "stage 5 is on the map";
     GameRun r = Run("wait-screen WorldMap 900\nwait 30\ntap " + std::to_string(x) + " " + std::to_string(y) +
                     "\nwait 40\ndump locked.json\ntap-text 3\nwait-screen ThreeMatch 300\nwait 30\ndump play.json\n");
