@@ -32,13 +32,20 @@ std::vector<FreeBox>* Rows() {
 
 }  // namespace
 
+void RewardBox::Awake() {
+    // The box draws from a stream of its own, split off the game's seed without drawing from
+    // it: a seeded game plays the same board, and the same effects, whether or not a box comes.
+    m_random = Random::Logic();
+    m_random.Seed(m_random.Next() ^ 0x5EEDB0C5ull);
+}
+
 void RewardBox::OnEnable() {
     Init();
 }
 
 void RewardBox::Init() {
     MatchManager* mm = MatchManager::Instance;
-    const int draw = Random::Logic().Range(0, 100);
+    const int draw = m_random.Range(0, 100);
     const bool lucky = draw < Percentage && mm && mm->m_StageIndex > 22;
     if (lucky) {
         m_Time = 0;
@@ -47,7 +54,7 @@ void RewardBox::Init() {
         Count = MaxCount;
     }
     m_Sequence.Kill();
-    m_StartDelayTiem = Random::Logic().Range(m_StartDelayTiemMin, m_StartDelayTiemMax);
+    m_StartDelayTiem = m_random.Range(m_StartDelayTiemMin, m_StartDelayTiemMax);
     if (m_ShaftObj) m_ShaftObj->transform()->SetLocalPosition({kEdgeX, 0, 0});
     isPaly = false;
     if (m_RewardBoxObj) m_RewardBoxObj->SetActive(false);
@@ -74,7 +81,7 @@ bool RewardBox::ChooseCurrentReward(bool isMoveChoose) {
     }
     // No rows, or no weight on any of them: nothing to draw, so no box.
     if (total <= 0) return false;
-    const int a = Random::Logic().Range(0, total);
+    const int a = m_random.Range(0, total);
     for (const FreeBox& r : rows)
         if (a < (isMoveChoose ? r.accumulateRate2 : r.accumulateRate1)) {
             m_CurrentReward = &r;
@@ -98,8 +105,8 @@ bool RewardBox::PlayRewardBox(bool isMoveChoose) {
     // Each flight lights the sparkles again (a tap or the end of the last flight stopped them).
     if (Shine1) Shine1->Play();
     if (Shine2) Shine2->Play();
-    const float y1 = (Random::Looks().Range(0.0f, 1.0f) - 0.5f) * 200;
-    const float y2 = (Random::Looks().Range(0.0f, 1.0f) - 0.5f) * 200;
+    const float y1 = (m_random.Range(0.0f, 1.0f) - 0.5f) * 200;
+    const float y2 = (m_random.Range(0.0f, 1.0f) - 0.5f) * 200;
     if (m_ShaftObj) {
         Transform* shaft = m_ShaftObj->transform();
         shaft->SetLocalPosition({kEdgeX, y1, 0});
@@ -159,7 +166,7 @@ void RewardBox::OnRewardBoxClick() {
             adCount = r->reward;
         }
     }
-    const int coins = Random::Logic().Range(1, PlayerAssetManager::REWARD_BOX_COIN + 1);
+    const int coins = m_random.Range(1, PlayerAssetManager::REWARD_BOX_COIN + 1);
     w->SetItem(kTextTitle, kTextInfo, AdRewardWindow::ItemType::Gold, AdRewardWindow::ItemType::None, coins, 0,
                [](int, int, int) {});
     w->SetAdItem(adType, adCount);

@@ -11,6 +11,7 @@
 // A table without rows, or whose weights are all 0, draws no row: such a stage gets no box.
 #pragma once
 
+#include "engine/core/Random.h"
 #include "engine/object/GameObject.h"
 #include "engine/tween/Tween.h"
 
@@ -37,6 +38,7 @@ public:
     int Percentage = 7;
     int VisibleTime = 7;
     engine::Sequence m_Sequence;
+    engine::RandomStream m_random;
 
     // Rolls whether this stage gets a box, and its delay.
     void Init();
@@ -54,6 +56,7 @@ public:
     bool flying() const;
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void Update() override;
 };

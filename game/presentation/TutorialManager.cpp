@@ -344,7 +344,7 @@ void TutorialManager::Tutorial_Set(const std::vector<const TutorialInfo*>& pages
     TouchedCount = 0;
     m_touchPoints.clear();
     m_maskPass.clear();
-    std::vector<Item*> focus;
+    std::vector<Board*> focus;
     if (m_skipLabel) m_skipLabel->SetText(ui::Text(kTextSkip));
 
     auto takeMask = [this, layer](Rect r) -> GameObject* {
@@ -380,7 +380,7 @@ void TutorialManager::Tutorial_Set(const std::vector<const TutorialInfo*>& pages
             TouchedCount += 1;
         }
         if (b.focus)
-            if (Board* bd = CellAt(b); bd && bd->m_item) focus.push_back(bd->m_item);
+            if (Board* bd = CellAt(b); bd && bd->m_item) focus.push_back(bd);
     }
 
     // HUD windows.
@@ -472,7 +472,11 @@ void TutorialManager::Tutorial_Set(const std::vector<const TutorialInfo*>& pages
         row->SetLocalPosition({0, y, 0});
     }
 
-    if (!focus.empty() && MatchMgr) MatchMgr->FocusShow(focus);
+    if (!focus.empty() && MatchMgr) {
+        // The goal window can close while the board still settles; the pulse starts once it waits.
+        if (m_focusRoutine) StopRoutine(m_focusRoutine);
+        m_focusRoutine = StartRoutine(Co_Focus(CurrentInfo));
+    }
 
     if (!info.List_Seed.empty()) {
         Board::IsTutorialSeed = true;
@@ -518,6 +522,8 @@ void TutorialManager::EndTutorial(bool finished) {
     const bool wasRunning = isTutorial;
     if (m_endRoutine) StopRoutine(m_endRoutine);
     m_endRoutine = {};
+    if (m_focusRoutine) StopRoutine(m_focusRoutine);
+    m_focusRoutine = {};
     List_CurrentInfo.clear();
     CurrentInfo = nullptr;
     isTutorial = false;
@@ -569,6 +575,19 @@ void TutorialManager::OnClick_Skip() {
     if (!isTutorial) return;
     Tutorial_Init(false);
     SoundManager::Instance()->PlayEffect("play_click");
+}
+
+Routine TutorialManager::Co_Focus(const TutorialInfo* page) {
+    co_await WaitUntil([this, page] {
+        MatchManager* mm = MatchMgr ? MatchMgr : MatchManager::Instance;
+        return CurrentInfo != page || !mm || (mm->m_StepType == StepType::Wait && !mm->isSwitching);
+    });
+    MatchManager* mm = MatchMgr ? MatchMgr : MatchManager::Instance;
+    if (CurrentInfo != page || !mm) co_return;
+    std::vector<Item*> pieces;
+    for (const BoardInfo& b : page->List_MaskBoard)
+        if (Board* bd = b.focus ? CellAt(b) : nullptr; bd && bd->m_item) pieces.push_back(bd->m_item);
+    if (!pieces.empty()) mm->FocusShow(pieces);
 }
 
 Routine TutorialManager::Co_Tutorial_End() {

@@ -153,6 +153,7 @@ protected:
 
 private:
     engine::Routine Co_Tutorial_End();
+    engine::Routine Co_Focus(const TutorialInfo* page);
     void ApplyItemCover(int stage, bool data, bool effect);
     void ClearPage();
     void EndTutorial(bool finished);
@@ -162,6 +163,7 @@ private:
     void RegisterTargets();
 
     engine::RoutineRef m_endRoutine;
+    engine::RoutineRef m_focusRoutine;
     std::vector<engine::Vec3> m_touchPoints;
     std::vector<bool> m_maskPass;  // per window: presses go through it
     std::vector<engine::TweenRef> m_arrowTweens;
