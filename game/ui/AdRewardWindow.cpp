@@ -280,16 +280,13 @@ GameObject* BuildAdReward(Transform* parent) {
     w->m_titleLabel = f.title;
     GameObject* stage = ui::Node("box_root", f.body, {0, -20});
     Transform* st = stage->transform();
-    ui::Sprite("shine", st, "ui_glow", {0, 0}, {300, 300}, 3);
+    // The glow round the closed box is the Open button: a tap on the box opens it.
+    UIButton* open = ui::Button("open", st, "ui_glow", {0, 0}, {300, 300}, 3, [w] { w->OnClickOpen(); },
+                                UISpriteType::Simple);
+    w->m_openBtn = open->gameObject();
     w->m_boxSprite = ui::Sprite("box", st, "reward_box", {0, 0}, {220, 210}, 4);
     w->m_boxOpenSprite = ui::Sprite("box_open", st, "reward_box_open", {0, 0}, {220, 230}, 4);
     w->m_boxOpenSprite->gameObject()->SetActive(false);
-    // The box itself is the Open button.
-    UIButton* open = ui::Button("open", st, "ui_dim", {0, 0}, {240, 230}, 5, [w] { w->OnClickOpen(); },
-                                UISpriteType::Simple);
-    open->gameObject()->GetComponent<UISprite>()->SetAlpha(0);
-    open->normalColor = open->hoverColor = open->pressedColor = engine::Color(1, 1, 1, 0);
-    w->m_openBtn = open->gameObject();
     w->m_slot1 = Slot(st, "slot1", &w->m_item1, &w->m_itemLabel1);
     w->m_slot2 = Slot(st, "slot2", &w->m_item2, &w->m_itemLabel2);
     w->m_slot3 = Slot(st, "slot3", &w->m_item3, &w->m_itemLabel3);
@@ -300,8 +297,8 @@ GameObject* BuildAdReward(Transform* parent) {
                                     [w] { w->OnClickRecv(); }, "ui_button_green");
     w->m_RecvBtn = recv->gameObject();
     UIButton* ad = ui::Button("ad", st, "ui_button", {kAdPos.x, kAdPos.y}, {220, 92}, 6, [w] { w->OnClickAd(); });
-    ui::Sprite("video", ad->transform(), "reward_video", {-50, 0}, {64, 52}, 7);
-    w->m_adItemSptite = ui::Sprite("icon", ad->transform(), "coin", {10, 0}, {56, 56}, 7);
+    ui::Sprite("video", ad->transform(), "reward_video", {-76, 0}, {60, 48}, 7);
+    w->m_adItemSptite = ui::Sprite("icon", ad->transform(), "coin", {-18, 0}, {52, 52}, 7);
     w->m_adItemCount = ui::Label("count", ad->transform(), {30, -2}, {110, 50}, 34, 8, ui::kCaption);
     w->m_adItemCount->SetEffect(TextEffect::Outline);
     w->m_adItemCount->SetEffectColor(engine::Color::FromHex(0x7A2A52));

@@ -213,3 +213,66 @@ TEST_F(RewardBoxTest, EveryStageStartRearmsTheBoxAndATutorialHoldsItsCountDown) 
 }
 
 }  // namespace
+
+// --- through the play script ---------------------------------------------------------------
+
+#include "engine/res/TestTempDir.h"
+#include "support/ScriptRun.h"
+
+namespace {
+
+using nlohmann::json;
+
+int Count(const json& dump, const std::string& prefix) {
+    for (const json& l : dump.at("labels")) {
+        const std::string t = l.value("text", "");
+        if (t.rfind(prefix, 0) == 0) return std::stoi(t.substr(prefix.size()));
+    }
+    return -1;
+}
+
+TEST(RewardBoxScript, TheBoxIsTappedInFlightAndTheWindowCreditsWhatItShowsOnceWithOrWithoutTheVideo) {
+    const std::string open =
+        "wait-screen ThreeMatch 900\nwait-idle 1800\nreward-box\nwait 300\ndump a.json\n"
+        "tap-name reward_box\nwait-window ad_reward_window 60\ndump b.json\ntap-name open\nwait 70\ndump c.json\n";
+    // Without the video, and with a second tap where Receive was while the window closes.
+    testsupport::TestTempDir first;
+    testsupport::GameRun r = testsupport::RunScript(first.path(), open, "--stage 34 --seed 5");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const json a = testsupport::ReadJson(first / "a.json"), c = testsupport::ReadJson(first / "c.json");
+    EXPECT_EQ(a.at("reward_box"), true) << "the box is in flight";
+    EXPECT_TRUE(testsupport::HasButton(a, "reward_box"));
+    const int shown = Count(c, "x");
+    ASSERT_GE(shown, 1);
+    ASSERT_LE(shown, 5);
+    const json* recv = nullptr;
+    for (const json& b : c.at("buttons"))
+        if (b.value("name", "") == "receive") recv = &b;
+    ASSERT_NE(recv, nullptr);
+    const std::string tap = "tap " + std::to_string(recv->at("x").get<int>() + recv->at("w").get<int>() / 2) + " " +
+                            std::to_string(recv->at("y").get<int>() + recv->at("h").get<int>() / 2) + "\n";
+    testsupport::TestTempDir twice;
+    r = testsupport::RunScript(twice.path(), open + tap + tap + "wait 60\ndump d.json\n", "--stage 34 --seed 5");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const json d = testsupport::ReadJson(twice / "d.json");
+    EXPECT_EQ(d.at("coins").get<int>(), c.at("coins").get<int>() + shown) << "the coins shown, once";
+    EXPECT_EQ(d.at("boosters"), c.at("boosters"));
+    EXPECT_TRUE(d.at("windows").empty());
+
+    // With the video: the coins and the table's reward for it.
+    testsupport::TestTempDir video;
+    r = testsupport::RunScript(video.path(),
+                               open + "tap-name ad\nwait 340\ntap-name ad_close\nwait 90\ndump e.json\n"
+                                      "tap-name receive\nwait 60\ndump f.json\n",
+                               "--stage 34 --seed 5");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const json e = testsupport::ReadJson(video / "e.json"), f = testsupport::ReadJson(video / "f.json");
+    EXPECT_FALSE(testsupport::HasButton(e, "ad")) << "the video was watched";
+    const int coinsGained = f.at("coins").get<int>() - c.at("coins").get<int>();
+    int boostersGained = 0;
+    for (int i = 0; i < 3; ++i) boostersGained += f.at("boosters")[i].get<int>() - c.at("boosters")[i].get<int>();
+    EXPECT_GT(coinsGained + boostersGained, shown) << "more than the free coins";
+    EXPECT_GE(coinsGained, shown);
+}
+
+}  // namespace

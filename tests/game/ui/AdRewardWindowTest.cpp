@@ -10,6 +10,7 @@
 #include "game/core/PlayerAssetManager.h"
 #include "game/core/TimeManager.h"
 #include "game/ui/AdRewardWindow.h"
+#include "game/ui/WorldMapUI.h"
 #include "support/PlayFixture.h"
 
 namespace {
@@ -128,6 +129,29 @@ TEST_F(AdRewardWindowTest, AThirdRewardOfNoKindShowsX0AndCreditsNothingExtra) {
     EXPECT_NE(w->m_adItemCount->transform()->localPosition().x, 55);
     EXPECT_FALSE(w->m_adItemSptite->gameObject()->activeSelf());
     EXPECT_FALSE(w->isAditem);
+}
+
+TEST_F(AdRewardWindowTest, TheStarExchangeHandsOutTwoBoostersAndIsPaidWhenTheyAreTaken) {
+    const int price = wallet->GetMaxExchangesStar();
+    wallet->AddStar(price + 3);
+    const int stars = wallet->GetStar();
+    const std::vector<int> boosters = wallet->GetItemCountList();
+    ASSERT_NE(WorldMapUI::instance, nullptr);
+    WorldMapUI::instance->OnClickExchangesStar();
+    Frames(2);
+    auto* w = WindowManager::instance->GetWindow<AdRewardWindow>(WindowIds::ad_reward_window);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WindowManager::instance->IsActive(WindowIds::ad_reward_window));
+    EXPECT_NE(w->m_itemType1, Kind::None);
+    EXPECT_NE(w->m_itemType2, Kind::None);
+    EXPECT_NE(w->m_itemType1, w->m_itemType2) << "two different boosters";
+    EXPECT_EQ(wallet->GetStar(), stars) << "nothing is paid before the player takes them";
+    OpenBox(w);
+    ASSERT_TRUE(Press(w, "receive"));
+    EXPECT_EQ(wallet->GetStar(), stars - price);
+    int gained = 0;
+    for (int i = 0; i < 3; ++i) gained += wallet->GetItemCount(i) - boosters[size_t(i)];
+    EXPECT_EQ(gained, 2);
 }
 
 TEST_F(AdRewardWindowTest, TheBackKeyDoesNothingWhileTheWindowIsOnTop) {
