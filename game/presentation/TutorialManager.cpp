@@ -198,6 +198,7 @@ void TutorialManager::RegisterTargets() {
 
 void TutorialManager::BuildLayer() {
     if (Root) return;
+    UISprite::RegisterBorder("tutorial_talk_box", UIBorder::All(32));
     Transform* self = transform();
     Root = ui::Node("TutorialRoot", self);
     auto* dimPanel = Root->AddComponent<UIPanel>();
@@ -468,7 +469,7 @@ void TutorialManager::Tutorial_Set(const std::vector<const TutorialInfo*>& pages
     // The buttons stand under the talk box, or low on the screen without one.
     if (Btn_Next && Btn_Next->transform()->parent()) {
         Transform* row = Btn_Next->transform()->parent();
-        const float y = TalkBox && TalkBox->activeSelf() ? TalkBox->transform()->localPosition().y - 80 : -330;
+        const float y = TalkBox && TalkBox->activeSelf() ? TalkBox->transform()->localPosition().y - 100 : -330;
         row->SetLocalPosition({0, y, 0});
     }
 

@@ -147,6 +147,26 @@ TEST(TutorialScript, NextSkipAndTheBackKeyEachEndThePageAndFreeTheBoard) {
     }
 }
 
+TEST(TutorialScript, ABoosterPageLetsItsSlotBeTappedThroughTheLayerAndCoversTheRest) {
+    TestTempDir dir;
+    GameRun r = RunScript(dir.path(), std::string(kOnField) + "dump a.json\ntap-name C_Item1\nwait 5\ndump b.json\n", OnStage(6));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const json a = ReadJson(dir / "a.json"), b = ReadJson(dir / "b.json");
+    ASSERT_EQ(a.at("tutorial"), true);
+    EXPECT_EQ(a.at("tutorial_page").at("windows").size(), 1u);
+    auto reachable = [&](const char* name) {
+        for (const json& btn : a.at("buttons"))
+            if (btn.value("name", "") == name) return btn.value("reachable", false);
+        ADD_FAILURE() << "no button " << name;
+        return false;
+    };
+    EXPECT_TRUE(reachable("C_Item1")) << "the hammer's slot lies in the page's window";
+    EXPECT_FALSE(reachable("Pause")) << "the dim covers the rest of the screen";
+    EXPECT_FALSE(reachable("C_Item2"));
+    EXPECT_TRUE(reachable("tutorial_next"));
+    EXPECT_EQ(b.at("hud").at("armed"), "hammer") << "the tap went through to the slot";
+}
+
 TEST(TutorialScript, QuittingMidTutorialDoesNotCountItAsSeen) {
     TestTempDir dir;
     GameRun r = RunScript(dir.path(), std::string(kFirstLaunch) + "dump a.json\nquit\n", "--seed 6");
