@@ -13,7 +13,9 @@
 #include "game/presentation/TutorialManager.h"
 #include "game/ui/AdRewardWindow.h"
 #include "game/ui/MatchWindows.h"
+#include "engine/res/TestTempDir.h"
 #include "support/PlayFixture.h"
+#include "support/ScriptRun.h"
 
 namespace {
 
@@ -215,9 +217,6 @@ TEST_F(RewardBoxTest, EveryStageStartRearmsTheBoxAndATutorialHoldsItsCountDown) 
 }  // namespace
 
 // --- through the play script ---------------------------------------------------------------
-
-#include "engine/res/TestTempDir.h"
-#include "support/ScriptRun.h"
 
 namespace {
 
