@@ -83,8 +83,11 @@ TEST_F(RewardBoxTest, OnlyStagesFrom23OnGetABoxAndThenAboutSevenStartsInAHundred
             EXPECT_GE(box->m_StartDelayTiem, 30);
             EXPECT_LE(box->m_StartDelayTiem, 119);
         }
-        if (stage == 22) EXPECT_EQ(lucky, 0);
-        else EXPECT_TRUE(lucky > 40 && lucky < 110) << lucky << " of 1000 starts";
+        if (stage == 22) {
+            EXPECT_EQ(lucky, 0);
+        } else {
+            EXPECT_TRUE(lucky > 40 && lucky < 110) << lucky << " of 1000 starts";
+        }
     }
 }
 

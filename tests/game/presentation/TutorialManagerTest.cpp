@@ -198,9 +198,10 @@ TEST_F(TutorialManagerTest, EveryShippedPageHasItsTextsCellsOnItsStageAndItsHudO
             }
         }
         EXPECT_TRUE(touch == 0 || touch == 2) << "a page's swap names its two cells";
-        if (touch == 2)
+        if (touch == 2) {
             EXPECT_EQ(std::abs(touched[0].first - touched[1].first) + std::abs(touched[0].second - touched[1].second), 1)
                 << "the two cells are neighbours";
+        }
         for (const TargetInfo& t : p.List_MaskTarget) EXPECT_NE(hud->transform()->Find(t.object), nullptr) << t.object;
         EXPECT_FALSE(p.List_MaskBoard.empty() && p.List_MaskTarget.empty()) << "a page shows something";
     }
