@@ -11,6 +11,7 @@
 #include "game/match/MatchManager.h"
 #include "game/presentation/PlayTexts.h"
 #include "game/presentation/UI_ThreeMatch.h"
+#include "game/ui/LayoutHelpers.h"
 #include "game/ui/UiFactory.h"
 
 using namespace engine;
@@ -300,9 +301,12 @@ UI_ThreeMatch* BuildPlayScreen(Transform* ui) {
     GameObject* hud = Node("ThreeMatchObject", root->transform());
     hud->AddComponent<UIPanel>()->SetDepth(1);
     s->m_threeMatchObject = hud;
-    s->m_topPoint = Node("TopPoint", hud->transform(), {0, PlayScreenLayout::kTopBarBottom})->transform();
+    // The top bar and the board's upper anchor move below the top banner while it is loaded.
+    GameObject* top = Node("Top", hud->transform());
+    top->AddComponent<AdsHightController>();
+    s->m_topPoint = Node("TopPoint", top->transform(), {0, PlayScreenLayout::kTopBarBottom})->transform();
     s->m_bottomPoint = Node("BottomPoint", hud->transform(), {0, PlayScreenLayout::kBottomBarTop})->transform();
-    BuildTopBar(s, hud->transform());
+    BuildTopBar(s, top->transform());
     BuildBoosterBar(s, hud->transform());
     BuildOverlays(s, hud->transform());
 

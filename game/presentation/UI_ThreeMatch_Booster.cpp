@@ -17,6 +17,7 @@
 #include "game/match/MatchManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/AdManager.h"
+#include "game/ui/LayoutHelpers.h"
 #include "game/ui/Windows.h"
 #include "game/ui/WindowManager.h"
 
@@ -282,4 +283,33 @@ void UI_ThreeMatch::AdReward() {
     if (auto* w = wm ? wm->Open<OneButtonWindow>(WindowIds::one_button_window) : nullptr)
         w->SetUI(18, 252, 1, AdRewardIcon(m_adRewardItem), place);
     else place();
+}
+
+// --- the top banner --------------------------------------------------------------------------
+
+void UI_ThreeMatch::StartBanner() {
+    GameManager* gm = GameManager::Instance;
+    if (gm && gm->m_GameData && gm->m_GameData->IsAdFree()) return;
+    // One routine at a time: a new stage's start replaces the previous stage's wait.
+    StopRoutine(m_bannerRoutine);
+    m_bannerRoutine = StartRoutine(Co_Banner());
+}
+
+engine::Routine UI_ThreeMatch::Co_Banner() {
+    int attempts = 0;
+    m_bannerChecks = 0;
+    while (true) {
+        co_await engine::WaitForSeconds(kBannerCheckSeconds);
+        ++m_bannerChecks;
+        AdManager* ads = AdManager::Instance;
+        if (!ads || !ads->IsBannerTopReady()) {
+            if (++attempts > kBannerAttempts) co_return;
+            continue;
+        }
+        if (!ads->Banner_Top_Show()) continue;  // not counted: the next check follows
+        ++m_bannersShown;
+        if (auto* lift = gameObject()->GetComponentInChildren<AdsHightController>(); lift && lift->enabled())
+            lift->UpdateHight();
+        co_return;
+    }
 }
