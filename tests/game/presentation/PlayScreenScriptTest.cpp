@@ -83,13 +83,13 @@ protected:
         engine::PlayerPrefs::Close();
     }
     // A new data folder, as on a first install, then the save above.
-    void FreshSave(int language) {
+    void FreshSave(int language, std::vector<int> boosters = {2, 2, 2}, bool adsFree = false) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
         std::filesystem::create_directories(dataDir);
         ASSERT_TRUE(PrepareRuntime(CRUMBFALL_RESOURCES_DIR, dataDir));
         engine::PlayerPrefs::Open(dataDir);
-        PrepareSave(language);
+        PrepareSave(language, std::move(boosters), false, adsFree);
     }
     std::string lang = "en";  // the display language of the runs
     int stage = 1;
@@ -319,7 +319,7 @@ TEST_F(PlayScreenScriptTest, EachBoosterFromItsButtonCostsOneAndHitsWhatItsAbili
             }
     ASSERT_GT(yellows, 3);
     const std::string cell = " " + std::to_string(rx) + " " + std::to_string(ry) + "\n";
-    ASSERT_EQ(Run("tap-name C_Item3\nwait 5\ndump armed.json\nshot armed.png\nbooster lightning" + cell +
+    ASSERT_EQ(Run("tap-name C_Item3\nwait 5\ndump armed.json\nbooster lightning" + cell +
                   "wait 900\ndump used.json\n"),
               0);
     const json armed = Dump("armed.json");
@@ -333,20 +333,98 @@ TEST_F(PlayScreenScriptTest, EachBoosterFromItsButtonCostsOneAndHitsWhatItsAbili
     EXPECT_GE(used.at("score").get<int>(), yellows * 10) << "every yellow piece scored";
     EXPECT_EQ(used.at("moves_left"), before.at("moves_left")) << "a booster is not a move";
 
-    // The hammer from its button: one spent, the score rises.
-    PrepareSave(1, {1, 1, 1});
-    ASSERT_EQ(Run("tap-name C_Item1\nwait 5\nbooster hammer 4 4\nwait 90\ndump hammer.json\n"), 0);
+    // The hammer on a red piece: one spent, that piece taken for the red goal.
+    const auto cellOf = [&](char colour) {
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x)
+                if (rows[size_t(y)][size_t(x)] == colour) return std::pair{x, y};
+        return std::pair{-1, -1};
+    };
+    const int reds = before.at("goals")[0].at("left");
+    const auto [hx, hy] = cellOf('R');
+    ASSERT_GE(hx, 0);
+    FreshSave(1, {1, 1, 1});
+    ASSERT_EQ(Run("tap-name C_Item1\nwait 5\nbooster hammer " + std::to_string(hx) + " " + std::to_string(hy) +
+                  "\nwait 120\ndump hammer.json\n"),
+              0);
     const json hammer = Dump("hammer.json");
-    EXPECT_EQ(hammer.at("boosters")[0], 0) << "the one hammer spent";
+    EXPECT_EQ(hammer.at("boosters"), json::array({0, 1, 1})) << "the one hammer spent";
     EXPECT_EQ(hammer.at("hud").at("use_counts"), json::array({1, 0, 0}));
-    EXPECT_GT(hammer.at("score").get<int>(), 0);
+    EXPECT_LE(hammer.at("goals")[0].at("left").get<int>(), reds - 1) << "the red piece it hit";
+    EXPECT_EQ(hammer.at("moves_left"), before.at("moves_left"));
 
-    // The armed frame: the board is dimmed, the armed button stays bright above the dim.
-    Keep("armed.png", "booster_armed_en.png");
-    Png png(dataDir / "armed.png");
-    ASSERT_TRUE(png.s);
-    EXPECT_LT(png.Brightness(100, 400, 60, 60), 160) << "the board under the dim block";
-    EXPECT_GT(png.Brightness(350, 865, 20, 20), 150) << "the lightning button above it";
+    // The bomb on the middle cell: its row and its column, with every red piece in them.
+    int crossReds = 0;
+    for (int i = 0; i < 9; ++i) crossReds += (rows[4][size_t(i)] == 'R') + (i != 4 && rows[size_t(i)][4] == 'R');
+    ASSERT_GT(crossReds, 1);
+    FreshSave(1, {1, 1, 1});
+    ASSERT_EQ(Run("tap-name C_Item2\nwait 5\nbooster bomb 4 4\nwait 300\ndump bomb.json\n"), 0);
+    const json bomb = Dump("bomb.json");
+    EXPECT_EQ(bomb.at("boosters"), json::array({1, 0, 1})) << "the one bomb spent";
+    EXPECT_EQ(bomb.at("hud").at("use_counts"), json::array({0, 1, 0}));
+    EXPECT_LE(bomb.at("goals")[0].at("left").get<int>(), reds - crossReds) << "every red piece of the cross";
+    EXPECT_GE(bomb.at("score").get<int>(), 17 * 10) << "the seventeen cells of the cross scored";
+}
+
+TEST_F(PlayScreenScriptTest, AnArmedBoosterDrawsAboveTheDimmedBoardInEnglishKoreanAndArabic) {
+    PrepareSave(1);
+    for (const char* language : {"en", "ko", "ar"}) {
+        lang = language;
+        ASSERT_EQ(Run("wait 30\nshot before.png\ntap-name C_Item3\nwait 30\ndump armed.json\nshot armed.png\n"), 0);
+        const json armed = Dump("armed.json");
+        EXPECT_EQ(armed.at("hud").at("armed"), "lightning") << lang;
+        EXPECT_TRUE(armed.at("hud").at("block")) << lang;
+        std::optional<std::array<int, 4>> button;
+        for (const json& b : armed.at("buttons"))
+            if (b.value("name", "") == "C_Item3")
+                button = std::array<int, 4>{b.at("x").get<int>() + b.at("w").get<int>() / 4,
+                                            b.at("y").get<int>() + b.at("h").get<int>() / 4, b.at("w").get<int>() / 2,
+                                            b.at("h").get<int>() / 2};
+        ASSERT_TRUE(button) << lang;
+        Keep("armed.png", "booster_armed_" + std::string(lang) + ".png");
+        Png was(dataDir / "before.png"), is(dataDir / "armed.png");
+        ASSERT_TRUE(was && is);
+        // The middle of the board darkens under the dim block; the armed button does not.
+        EXPECT_LT(is.Brightness(210, 420, 120, 120), was.Brightness(210, 420, 120, 120) - 40) << lang;
+        const auto& [bx, by, bw, bh] = *button;
+        EXPECT_GT(is.Brightness(bx, by, bw, bh), was.Brightness(bx, by, bw, bh) - 10) << lang;
+    }
+}
+
+// The house banner's band: a strong pink.
+bool BannerBand(int r, int g, int b) { return r > 200 && g < 120 && b > 100 && b < 200; }
+
+TEST_F(PlayScreenScriptTest, TheTopBannerShowsAboveTheScreenWhichMovesBelowItUnlessAdsAreOff) {
+    PrepareSave(1);
+    ASSERT_EQ(Run("wait 60\ndump ads.json\nshot ads.png\n"), 0);
+    const json ads = Dump("ads.json");
+    EXPECT_EQ(ads.at("hud").at("banners_shown"), 1);
+    const auto banner = LabelBox(ads, "Crumbfall", 0, 80);  // the house banner's caption
+    const auto moves = LabelBox(ads, "Moves");
+    ASSERT_TRUE(banner && moves) << ads.at("labels").dump();
+    EXPECT_GE((*moves)[1], (*banner)[1] + (*banner)[3]) << "the top bar below the banner";
+    const std::array<int, 4> strip{(*banner)[0], 0, (*banner)[2], (*banner)[1] + (*banner)[3]};
+    int band = 0;
+    {
+        Png png(dataDir / "ads.png");
+        ASSERT_TRUE(png);
+        band = Count(png, strip, BannerBand);
+    }
+    Keep("ads.png", "banner_en.png");
+
+    FreshSave(1, {2, 2, 2}, true);  // the ads-free option bought
+    ASSERT_EQ(Run("wait 60\ndump free.json\nshot free.png\n"), 0);
+    const json free = Dump("free.json");
+    EXPECT_EQ(free.at("hud").at("banner_checks"), 0) << "no banner routine with ads off";
+    EXPECT_EQ(free.at("hud").at("banners_shown"), 0);
+    EXPECT_FALSE(LabelBox(free, "Crumbfall", 0, 80));
+    const auto top = LabelBox(free, "Moves");
+    ASSERT_TRUE(top);
+    EXPECT_LT((*top)[1], (*moves)[1]) << "the top bar stays at the top";
+    Png png(dataDir / "free.png");
+    ASSERT_TRUE(png);
+    const int plain = Count(png, strip, BannerBand);
+    EXPECT_GT(band, plain + 2000) << "the banner's band at the top (" << band << " against " << plain << ")";
 }
 
 TEST_F(PlayScreenScriptTest, ABoosterAtZeroOpensTheBuyPathAndThePauseButtonAsksForThePauseWindow) {
