@@ -288,16 +288,18 @@ void UI_ThreeMatch::AdReward() {
 // --- the top banner --------------------------------------------------------------------------
 
 void UI_ThreeMatch::StartBanner() {
-    GameManager* gm = GameManager::Instance;
-    if (gm && gm->m_GameData && gm->m_GameData->IsAdFree()) return;
     // One routine at a time: a new stage's start replaces the previous stage's wait.
     StopRoutine(m_bannerRoutine);
-    m_bannerRoutine = StartRoutine(Co_Banner());
+    m_bannerChecks = 0;
+    GameManager* gm = GameManager::Instance;
+    if (gm && gm->m_GameData && gm->m_GameData->IsAdFree()) return;
+    // The routine runs on the screen and stops with it; a stage set up while the screen is
+    // hidden shows no banner.
+    if (gameObject()->activeInHierarchy()) m_bannerRoutine = StartRoutine(Co_Banner());
 }
 
 engine::Routine UI_ThreeMatch::Co_Banner() {
     int attempts = 0;
-    m_bannerChecks = 0;
     while (true) {
         co_await engine::WaitForSeconds(kBannerCheckSeconds);
         ++m_bannerChecks;
