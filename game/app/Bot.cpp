@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/match/MatchManager.h"
 #include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowManager.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/ui/UIPanel.h"
 #include "game/ui/ConsentWindow.h"
 #include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/OptionWindows.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
@@ -241,6 +242,7 @@ void Template(const std::string& name, std::function<GameObject*(Transform*)> bu
 void RegisterWindowTemplates() {
     ui::RegisterBorders();
     RegisterMatchWindows();
+    RegisterMissionWindow();
     Template("notice_window", BuildNotice);
     Template("one_button_window", [](Transform* p) {
         GameObject* root = nullptr;
