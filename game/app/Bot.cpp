@@ -126,7 +126,7 @@ void Bot::Update() {
         return;
     }
     if (auto* w = OpenWindow<MissionWindow>(WindowIds::mission_window)) {
-        w->Dismiss();
+        w->Click_MissionPop();
         return;
     }
 
