@@ -186,7 +186,7 @@ GameObject* BuildShop(Transform* parent) {
     }
 
     // Free coins for a video, with the cool time under the button while it runs.
-    UIButton* free = ui::TextButton("free_coins", b, kFreeCoinsText, {0, -110}, {400, 130}, 5, [w] { w->freecoinclick(); },
+    UIButton* free = ui::TextButton("shop_free_coins", b, kFreeCoinsText, {0, -110}, {400, 130}, 5, [w] { w->freecoinclick(); },
                                     "ui_button_green");
     UILabel* caption = ui::FindLabel(free->gameObject(), "caption");
     caption->transform()->SetLocalPosition({50, 22, 0});
