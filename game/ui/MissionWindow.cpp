@@ -45,7 +45,7 @@ void MissionWindow::OnEnable() {
 void MissionWindow::MissioninfoSetting(const Stage& stage) {
     for (engine::GameObject* slot : m_mission) slot->SetActive(false);
     if (stage.missionInfo.empty()) {
-        engine::Log::Error("미션이 세팅되어 있지 않습니다.!");
+        engine::Log::Warning("미션이 세팅되어 있지 않습니다.!");
         return;
     }
     if (stage.missionInfo.size() > m_mission.size())
