@@ -19,6 +19,7 @@
 #include "game/core/GameManager.h"
 #include "game/match/MatchManager.h"
 #include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowManager.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/match/MatchManager.h"
 #include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowManager.h"
 
 namespace {
@@ -125,7 +126,7 @@ void Bot::Update() {
         return;
     }
     if (auto* w = OpenWindow<MissionWindow>(WindowIds::mission_window)) {
-        w->Dismiss();
+        w->Click_MissionPop();
         return;
     }
 

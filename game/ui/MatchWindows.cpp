@@ -16,39 +16,6 @@ int StandInWindowInput() {
     return 0;
 }
 
-void MissionWindow::MissioninfoSetting(const Stage& stage) {
-    m_goals = stage.missionInfo;
-    if (m_goals.empty()) engine::Log::Info("미션이 세팅되어 있지 않습니다.!");
-}
-
-void MissionWindow::Dismiss() {
-    if (!gameObject()->activeSelf()) return;
-    Close();
-    MatchManager* mm = MatchManager::Instance;
-    if (!mm) return;
-    auto start = [mm] {
-        // A level that already ended while the goals were up (no move possible at all) stays ended.
-        if (mm->m_MatchState != MatchState::PrepareGame) return;
-        mm->TutorialCheck();
-        mm->SetMatchState(MatchState::Playing);
-    };
-    if (m_adOffer && MissionManager::Instance) {
-        m_adOffer = false;
-        MissionManager::Instance->MoveAddCnt(MissionManager::MoveAddType::Continue, 3, start);
-    } else {
-        start();
-    }
-}
-
-void MissionWindow::Update() {
-    if (m_openTime < 0) {
-        m_openTime = engine::Time::time();
-        return;
-    }
-    if (StandInWindowInput() > 0 || engine::Time::time() - m_openTime >= double(AutoDismissSeconds))
-        Dismiss();
-}
-
 void GameContinueWindow::SetUI(GameContinueType offer, int failNumber) {
     m_offer = offer;
     m_failNumber = failNumber;
@@ -135,7 +102,6 @@ static void RegisterWindow(const char* name) {
 }
 
 void RegisterMatchWindows() {
-    RegisterWindow<MissionWindow>("mission_window");
     RegisterWindow<GameContinueWindow>("game_continue_window");
     RegisterWindow<GameOverWindow>("game_over_window");
     RegisterWindow<GameResultWindow>("game_result_window");

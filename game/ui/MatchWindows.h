@@ -1,4 +1,4 @@
-// The windows of a level's start and end: goals, result, continue offer and game over. Until
+// The windows of a level's end: result, continue offer and game over. Until
 // they are drawn on the UI kit they keep what they would show; a click (or Enter) takes the
 // window's main button, a right click or the back key its way out, so that a stage can be
 // played to its end.
@@ -13,26 +13,6 @@
 // Answers a stand-in window from the player's input; returns 1 for the main button, -1 for
 // the way out, 0 for nothing this frame.
 int StandInWindowInput();
-
-class MissionWindow : public BackBaseWindow {
-public:
-    // Seconds the goals stay up before the window dismisses itself (the player may click first).
-    static inline float AutoDismissSeconds = 1.0f;
-    std::vector<MissionInfo> m_goals;
-    bool m_adOffer = false;  // the player took the rewarded offer (three more moves)
-
-    void OnInit() override { m_openTime = -1; }
-    void BackButtonClick() override { Dismiss(); }
-    void MissioninfoSetting(const Stage& stage);
-    // Closes the window and starts play.
-    void Dismiss();
-
-protected:
-    void Update() override;
-
-private:
-    double m_openTime = -1;
-};
 
 class GameContinueWindow : public BackBaseWindow {
 public:
@@ -80,5 +60,5 @@ protected:
     void Update() override;
 };
 
-// Registers the four templates.
+// Registers the three templates.
 void RegisterMatchWindows();

@@ -24,6 +24,7 @@
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowTemplates.h"
 #include "game/ui/WindowManager.h"
 #include "support/BoardFixture.h"
@@ -43,13 +44,16 @@ protected:
         screen3 = screen->AddComponent<UI_ThreeMatch>();
         tutorial = GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
         RegisterWindowTemplates();
+        savedGoalSeconds = MissionWindow::AutoDismissSeconds;
         MissionWindow::AutoDismissSeconds = 0;
         Frames(1);
     }
     void TearDown() override {
-        MissionWindow::AutoDismissSeconds = 1.0f;
+        MissionWindow::AutoDismissSeconds = savedGoalSeconds;
         BoardFixture::TearDown();
     }
+
+    float savedGoalSeconds = 0;
 
     // Seconds a cell may stay busy, or SpecialEffect set, before the watchdog fails the test.
     float watchdogSeconds = 20.0f;

@@ -4,6 +4,7 @@
 #include "game/core/GameData.h"
 #include "game/match/MissionManager.h"
 #include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "support/PlayFixture.h"
 
@@ -65,7 +66,7 @@ TEST_P(GameClearTest, ProgressRecordAndResultWindow) {
     EXPECT_EQ(w->m_score, c.score);
     EXPECT_TRUE(sim->IsGameEndAction);
     EXPECT_EQ(sim->NowPlayEndStage, 3);
-    MissionWindow::AutoDismissSeconds = 1.0f;
+    MissionWindow::AutoDismissSeconds = 3.0f;
 
     // What a later launch reads from the data folder.
     engine::PlayerPrefs::Close();
