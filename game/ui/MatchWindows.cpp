@@ -49,82 +49,6 @@ void MissionWindow::Update() {
         Dismiss();
 }
 
-void GameContinueWindow::SetUI(GameContinueType offer, int failNumber) {
-    m_offer = offer;
-    m_failNumber = failNumber;
-}
-
-void GameContinueWindow::Accept() {
-    if (!gameObject()->activeSelf()) return;
-    Close();
-    if (MissionManager::Instance) MissionManager::Instance->ContinueBonus(int(m_offer));
-}
-
-void GameContinueWindow::Decline() {
-    if (!gameObject()->activeSelf()) return;
-    Close();
-    if (WindowManager::instance) WindowManager::instance->Open(WindowIds::game_over_window);
-}
-
-void GameContinueWindow::Update() {
-    int answer = StandInWindowInput();
-    if (answer > 0) Accept();
-    if (answer < 0) Decline();
-}
-
-void GameOverWindow::OnInit() {
-    if (MatchManager* mm = MatchManager::Instance) {
-        mm->Analytics_GameEnd(false);
-        mm->PlayTimeCheck();
-    }
-}
-
-void GameOverWindow::Exit() {
-    if (!gameObject()->activeSelf()) return;
-    Close();
-    if (GameManager::Instance) GameManager::Instance->GameEnd();
-}
-
-void GameOverWindow::Retry() {
-    if (!gameObject()->activeSelf()) return;
-    Close();
-    if (GameManager::Instance && MatchManager::Instance)
-        GameManager::Instance->GameStart(MatchManager::Instance->m_StageIndex);
-}
-
-void GameOverWindow::Update() {
-    if (StandInWindowInput() > 0) Exit();
-}
-
-void GameResultWindow::OnInit() {
-    MatchManager* mm = MatchManager::Instance;
-    if (!mm) return;
-    m_stage = mm->m_StageIndex;
-    m_score = mm->GameScore;
-    m_stars = mm->StarsForScore(mm->GameScore);
-    if (GameManager::Instance && GameManager::Instance->m_GameData && !mm->m_LevelFromFile) {
-        StageSaveData& rec = GameManager::Instance->m_GameData->SSD_GetData(m_stage);
-        rec.SetBestScore(m_score, true);
-        rec.SetBestStarCount(m_stars, true);
-    }
-}
-
-void GameResultWindow::Exit() {
-    if (!gameObject()->activeSelf()) return;
-    Close();
-    if (GameManager::Instance) GameManager::Instance->GameEnd();
-}
-
-void GameResultWindow::Next() {
-    if (!gameObject()->activeSelf()) return;
-    Close();
-    if (GameManager::Instance) GameManager::Instance->GameStart(m_stage + 1);
-}
-
-void GameResultWindow::Update() {
-    if (StandInWindowInput() > 0) Exit();
-}
-
 template <class W>
 static void RegisterWindow(const char* name) {
     engine::Scene::RegisterTemplate(std::string("ui/") + name, [name](engine::Transform* parent) {
@@ -136,7 +60,4 @@ static void RegisterWindow(const char* name) {
 
 void RegisterMatchWindows() {
     RegisterWindow<MissionWindow>("mission_window");
-    RegisterWindow<GameContinueWindow>("game_continue_window");
-    RegisterWindow<GameOverWindow>("game_over_window");
-    RegisterWindow<GameResultWindow>("game_result_window");
 }

@@ -1,7 +1,5 @@
-// The windows of a level's start and end: goals, result, continue offer and game over. Until
-// they are drawn on the UI kit they keep what they would show; a click (or Enter) takes the
-// window's main button, a right click or the back key its way out, so that a stage can be
-// played to its end.
+// The goal window before a stage. Until it is drawn on the UI kit it keeps what it would
+// show; a click (or Enter) or its time dismisses it and starts play.
 #pragma once
 
 #include <functional>
@@ -34,51 +32,5 @@ private:
     double m_openTime = -1;
 };
 
-class GameContinueWindow : public BackBaseWindow {
-public:
-    GameContinueType m_offer = GameContinueType::MovePlus;
-    int m_failNumber = 0;
-
-    void OnInit() override {}
-    void BackButtonClick() override { Decline(); }
-    void SetUI(GameContinueType offer, int failNumber);
-    // Takes the offer: the window closes and the continue bonus is applied.
-    void Accept();
-    // Declines: the window closes and the game-over window opens.
-    void Decline();
-
-protected:
-    void Update() override;
-};
-
-class GameOverWindow : public BackBaseWindow {
-public:
-    void OnInit() override;
-    void BackButtonClick() override { Exit(); }
-    // Back to the world map.
-    void Exit();
-    // Plays the stage again.
-    void Retry();
-
-protected:
-    void Update() override;
-};
-
-class GameResultWindow : public BackBaseWindow {
-public:
-    int m_stars = 0;
-    int m_score = 0;
-    int m_stage = 0;
-
-    void OnInit() override;
-    void BackButtonClick() override { Exit(); }
-    void UpdateReservesCoin() {}
-    void Exit();
-    void Next();
-
-protected:
-    void Update() override;
-};
-
-// Registers the four templates.
+// Registers the goal window's template.
 void RegisterMatchWindows();

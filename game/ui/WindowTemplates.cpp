@@ -6,6 +6,8 @@
 #include "engine/render/Animator.h"
 #include "engine/ui/UIPanel.h"
 #include "game/ui/ConsentWindow.h"
+#include "game/ui/GameContinueWindow.h"
+#include "game/ui/GameResultWindow.h"
 #include "game/ui/MatchWindows.h"
 #include "game/ui/OptionWindows.h"
 #include "game/ui/UiFactory.h"
@@ -241,6 +243,8 @@ void Template(const std::string& name, std::function<GameObject*(Transform*)> bu
 void RegisterWindowTemplates() {
     ui::RegisterBorders();
     RegisterMatchWindows();
+    RegisterGameEndWindows();
+    RegisterGameResultWindow();
     Template("notice_window", BuildNotice);
     Template("one_button_window", [](Transform* p) {
         GameObject* root = nullptr;
