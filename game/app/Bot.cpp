@@ -16,7 +16,7 @@
 #include "game/services/AdManager.h"
 #include "game/ui/GameContinueWindow.h"
 #include "game/ui/GameResultWindow.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowManager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "game/ui/ConsentWindow.h"
 #include "game/ui/GameContinueWindow.h"
 #include "game/ui/GameResultWindow.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/OptionWindows.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
@@ -242,7 +242,7 @@ void Template(const std::string& name, std::function<GameObject*(Transform*)> bu
 
 void RegisterWindowTemplates() {
     ui::RegisterBorders();
-    RegisterMatchWindows();
+    RegisterMissionWindow();
     RegisterGameEndWindows();
     RegisterGameResultWindow();
     Template("notice_window", BuildNotice);

@@ -25,7 +25,7 @@
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/ui/GameContinueWindow.h"
 #include "game/ui/GameResultWindow.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowTemplates.h"
 #include "game/ui/WindowManager.h"
 #include "support/BoardFixture.h"

@@ -4,7 +4,7 @@
 #include "game/core/GameData.h"
 #include "game/match/MissionManager.h"
 #include "game/ui/GameResultWindow.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "support/PlayFixture.h"
 
