@@ -1,5 +1,6 @@
 #include "game/ui/GameResultWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,7 +24,6 @@
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/ui/GameContinueWindow.h"
-#include "game/ui/LayoutHelpers.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/WindowTemplates.h"
@@ -164,6 +164,7 @@ void GameResultWindow::OnInit() {
     Show(m_ad, false);
     if (m_back) m_back->SetSize({m_back->size().x, 430});
     ShowBottomBanner();
+    PlaceAboveBanner();
     UpdateAssets();
 }
 
@@ -219,6 +220,17 @@ void GameResultWindow::SetPulse(engine::GameObject* target, engine::Tween& pulse
 
 void GameResultWindow::ShowBottomBanner() {
     if (!AdFree() && AdManager::Instance) AdManager::Instance->Banner_Bottom_Show();
+}
+
+void GameResultWindow::PlaceAboveBanner() {
+    if (!m_back) return;
+    // The frame's bottom 10 units above the medium rectangle while one is loaded, its top
+    // never past the top of the screen (1136 units high).
+    const float banner = AdFree() ? 0 : AdManager::Banner_Medium_Height();
+    const float half = kFrameHeight / 2;
+    const float y = banner > 0 ? std::clamp(-568 + banner + 10 + half, 0.0f, 568 - half) : 0;
+    engine::Transform* frame = m_back->transform()->parent();
+    if (frame->localPosition().y != y) frame->SetLocalPosition({0, y, 0});
 }
 
 void GameResultWindow::StartEffectDisable() {
@@ -435,6 +447,7 @@ void GameResultWindow::OnClickReservesCoin() {
 
 engine::Routine GameResultWindow::Co_Update() {
     while (true) {
+        PlaceAboveBanner();
         TimeManager* tm = TimeManager::Instance;
         if (m_adItemCoolLabel) {
             if (tm && tm->IsAdGiftCoolTime()) {
@@ -531,15 +544,13 @@ UIButton* IconButton(const std::string& name, Transform* parent, Vec2 pos, Vec2 
 
 GameObject* BuildResult(Transform* parent) {
     GameResultWindow* w = nullptr;
-    const Vec2 size{600, 800};
+    const Vec2 size{600, GameResultWindow::kFrameHeight};
     ui::Frame f = ui::MakeFrame(parent, "game_result_window", size, -1, &w);
     w->m_titleTxt = f.title;
     Transform* b = f.body;
-    // Above the medium rectangle at the bottom of the screen while it shows.
-    b->gameObject()->AddComponent<AdsMediumHightController>()->heightHalf = 568 - size.y / 2;
 
     // The three stars over their empty places, the middle one higher and larger.
-    const Vec2 starPos[3] = {{-150, 258}, {0, 282}, {150, 258}};
+    const Vec2 starPos[3] = {{-150, 240}, {0, 262}, {150, 240}};
     const float starSide[3] = {110, 140, 110};
     for (int i = 0; i < 3; ++i) {
         ui::Sprite("star_place", b, "ui_star_empty", starPos[i], {starSide[i], starSide[i]}, 3);
@@ -552,29 +563,29 @@ GameObject* BuildResult(Transform* parent) {
     }
 
     // The plate of this clear: score, coins, the video bonuses, the star exchange and the bank.
-    w->m_back = ui::Sprite("plate", b, "ui_text_box", {0, -25}, {540, 430}, 2, UISpriteType::Sliced);
-    w->m_myScore = ui::Label("score", b, {0, 145}, {460, 64}, 52, 5, Color::FromHex(0xE8601A));
+    w->m_back = ui::Sprite("plate", b, "ui_text_box", {0, -35}, {540, 430}, 2, UISpriteType::Sliced);
+    w->m_myScore = ui::Label("score", b, {0, 135}, {460, 64}, 52, 5, Color::FromHex(0xE8601A));
     w->m_myScore->SetEffect(TextEffect::Outline);
     w->m_myScore->SetEffectColor(Color::White());
-    ui::Sprite("coin", b, "ui_coin", {-70, 78}, {56, 56}, 5);
-    w->m_rewardGold = ui::Label("reward", b, {30, 78}, {160, 56}, 42, 6, ui::kInk);
+    ui::Sprite("coin", b, "ui_coin", {-70, 68}, {56, 56}, 5);
+    w->m_rewardGold = ui::Label("reward", b, {30, 68}, {160, 56}, 42, 6, ui::kInk);
 
     UILabel* adGold = nullptr;
-    w->m_adGoldBtn = IconButton("ad_gold", b, {-135, -15}, {240, 92}, "ui_button_green", "ui_video",
+    w->m_adGoldBtn = IconButton("ad_gold", b, {-135, -25}, {240, 92}, "ui_button_green", "ui_video",
                                 [w] { w->OnClickAdGold(); }, &adGold);
     adGold->SetText("+" + std::to_string(PlayerAssetManager::RESULT_AD_COIN));
     w->m_adGoldBtn->disabledSprite = "ui_button_disabled";
     UILabel* gift = nullptr;
-    w->m_adItemBtn = IconButton("ad_gift", b, {135, -15}, {240, 92}, "ui_button_green", "ui_gift",
+    w->m_adItemBtn = IconButton("ad_gift", b, {135, -25}, {240, 92}, "ui_button_green", "ui_gift",
                                 [w] { w->OnClickAdItem(); }, &gift);
     ui::Sprite("video", gift->transform(), "ui_video", {10, 0}, {56, 44}, 8);
     w->m_adItemBtn->disabledSprite = "ui_button_disabled";
     w->m_adItemCoolLabel = ui::Label("cool", w->m_adItemBtn->transform(), {0, -62}, {200, 36}, 26, 7, ui::kInk);
 
-    UIButton* exchange = IconButton("star_exchange", b, {-135, -145}, {240, 100}, "ui_button", "ui_star",
+    UIButton* exchange = IconButton("star_exchange", b, {-135, -155}, {240, 100}, "ui_button", "ui_star",
                                     [w] { w->OnClickExchangesStar(); }, &w->m_starLabel);
     w->m_statGiftPulse = exchange->gameObject();
-    w->m_ReservesCoinBtn = IconButton("bank", b, {135, -145}, {240, 100}, "ui_button", "ui_bank",
+    w->m_ReservesCoinBtn = IconButton("bank", b, {135, -155}, {240, 100}, "ui_button", "ui_bank",
                                       [w] { w->OnClickReservesCoin(); }, &w->m_reservesCoinLabel);
     w->m_reservesCoinLabel->SetFontSize(24);
     w->m_reservesCoinLabel->SetMultiLine(true);
@@ -584,9 +595,9 @@ GameObject* BuildResult(Transform* parent) {
     w->m_ad = ui::Node("ad", b, {0, -230});
     w->m_ad->SetActive(false);
 
-    ui::TextButton("map", b, 3050, {-190, -310}, {170, 100}, 5, [w] { w->PlayExit(); }, "ui_button_grey");
-    ui::TextButton("retry", b, 204, {0, -310}, {170, 100}, 5, [w] { w->restartclick(); });
-    ui::TextButton("next", b, 3051, {190, -310}, {170, 100}, 5, [w] { w->nextlevelclick(); }, "ui_button_green");
+    ui::TextButton("map", b, 3050, {-190, -300}, {170, 100}, 5, [w] { w->PlayExit(); }, "ui_button_grey");
+    ui::TextButton("retry", b, 204, {0, -300}, {170, 100}, 5, [w] { w->restartclick(); });
+    ui::TextButton("next", b, 3051, {190, -300}, {170, 100}, 5, [w] { w->nextlevelclick(); }, "ui_button_green");
 
     // The coins that fly to the bank, above everything else, one per star.
     for (int i = 0; i < 3; ++i) {

@@ -37,6 +37,7 @@ class UISprite;
 class GameResultWindow : public BackBaseWindow {
 public:
     using OnAniEndEvent = std::function<void()>;
+    static constexpr float kFrameHeight = 760;
 
     // Parts of the template.
     engine::UISprite* m_back = nullptr;
@@ -123,6 +124,8 @@ private:
     bool TakesPress() const;
     void SetPulse(engine::GameObject* target, engine::Tween& pulse, bool on);
     void ShowBottomBanner();
+    // Keeps the frame above the medium rectangle at the bottom of the screen.
+    void PlaceAboveBanner();
     void NextLevelAction();
 
     bool m_counts = true;
