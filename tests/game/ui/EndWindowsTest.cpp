@@ -15,7 +15,11 @@
 #include "game/core/GameData.h"
 #include "game/core/PlayerAssetManager.h"
 #include "game/core/TableDataManager.h"
+#include "engine/platform/GamesService.h"
+#include "game/core/DateTime.h"
+#include "game/core/TimeManager.h"
 #include "game/match/MatchManager.h"
+#include "game/services/GPGS_Manager.h"
 #include "game/match/MissionManager.h"
 #include "game/services/AdManager.h"
 #include "game/ui/GameContinueWindow.h"
@@ -296,6 +300,86 @@ TEST_F(EndWindowsTest, ALevelFileShowsItsStarsAndStoresAndPaysNothing) {
     ASSERT_TRUE(RunUntil([&] { return Gone(WindowIds::game_result_window) && Idle(); }, 900));
     EXPECT_TRUE(mm->m_LevelFromFile);
     EXPECT_EQ(mm->m_CSD->limit_Move, level->limit_Move);
+}
+
+TEST_F(EndWindowsTest, AClearReportsItsScoresAndAchievementsOnlyWhileSignedIn) {
+    auto board = [](const char* name) {
+        for (const engine::LeaderboardEntry& e : engine::GamesService::Get().Leaderboards())
+            if (e.id == GPGS_Manager::Id(name) && e.hasScore) return e.bestScore;
+        return int64_t(-1);
+    };
+    auto unlocked = [](const char* name) {
+        for (const engine::AchievementState& a : engine::GamesService::Get().Achievements())
+            if (a.id == GPGS_Manager::Id(name)) return a.unlocked;
+        return false;
+    };
+    // Signed out: nothing is sent and nothing is kept for later.
+    StartStage(3, 2);
+    GameResultWindow* w = Clear(6000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return w->m_aniEnd; }, 300));
+    Frames(5);
+    EXPECT_EQ(board("leaderboard_high_score"), -1);
+    w->restartclick();
+
+    engine::GamesService::Get().Authenticate(nullptr);
+    Frames(2);
+    ASSERT_TRUE(GPGS_Manager::Instance && GPGS_Manager::Instance->IsAuthenticated());
+    gm->m_GameData->gameAchivenment.BestScore = 0;
+    StartStage(4, 3);  // the newest stage, a first clear with three stars
+    w = Clear(12000);
+    ASSERT_NE(w, nullptr);
+    Frames(5);
+    EXPECT_EQ(board("leaderboard_high_score"), 12000);
+    EXPECT_EQ(board("leaderboard_best_stage"), 4);
+    EXPECT_EQ(board("leaderboard_star_collector"), gm->m_GameData->TotalStarCount());
+    EXPECT_FALSE(unlocked("achievement_clear_score_10000")) << "the score counts at the last star";
+    ASSERT_TRUE(RunUntil([&] { return w->m_aniEnd; }, 300));
+    Frames(5);
+    EXPECT_TRUE(unlocked("achievement_clear_score_5000"));
+    EXPECT_TRUE(unlocked("achievement_clear_score_10000"));
+    EXPECT_FALSE(unlocked("achievement_clear_score_15000"));
+    EXPECT_EQ(gm->m_GameData->gameAchivenment.ClearPointIndex, 2);
+    EXPECT_EQ(GameData::LoadData()->gameAchivenment.BestScore, 12000);
+}
+
+TEST_F(EndWindowsTest, NextAndExitShowADueInterstitialFirstAndPlayAgainNever) {
+    auto due = [&] {
+        TimeManager::Instance->m_adTime = DateTime();  // long ago
+        return RunUntil([] { return AdManager::Instance->IsInterstitial(); }, 300);
+    };
+    StartStage(13, 12);
+    GameResultWindow* w = Clear(6000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return w->m_aniEnd; }, 300));
+    ASSERT_TRUE(due());
+    w->restartclick();
+    EXPECT_FALSE(LocalAdNetwork::Instance->IsFullscreenAdShowing()) << "play again shows no advert";
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }, 900));
+
+    w = Clear(6000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return w->m_aniEnd; }, 300));
+    ASSERT_TRUE(due());
+    w->nextlevelclick();
+    ASSERT_TRUE(LocalAdNetwork::Instance->IsFullscreenAdShowing());
+    Frames(10);
+    EXPECT_TRUE(WindowManager::instance->IsActive(WindowIds::game_result_window)) << "up until the advert ends";
+    EXPECT_EQ(mm->m_StageIndex, 13);
+    WatchAd();
+    ASSERT_TRUE(RunUntil([&] { return mm->m_StageIndex == 14 && Idle(); }, 900));
+
+    GameContinueWindow* c = RunOutOfMoves();
+    ASSERT_NE(c, nullptr);
+    c->Click_EndGame();
+    GameOverWindow* o = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (o = Open<GameOverWindow>(WindowIds::game_over_window)) != nullptr; }, 60));
+    ASSERT_TRUE(due());
+    o->GameOverExit();
+    ASSERT_TRUE(LocalAdNetwork::Instance->IsFullscreenAdShowing());
+    EXPECT_EQ(gm->GetGameState(), GAMESTATE::ThreeMatch);
+    WatchAd();
+    ASSERT_TRUE(RunUntil([&] { return gm->GetGameState() == GAMESTATE::WorldMap; }, 120));
 }
 
 // --- continue ------------------------------------------------------------------------------
