@@ -1,7 +1,9 @@
 #include "game/ui/GameResultWindow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "game/core/GameData.h"
+#include "game/core/SecurityPlayerPrefs.h"
+#include "support/PlayFixture.h"
 #include "support/ScriptRun.h"
 
 namespace {
@@ -196,6 +200,89 @@ TEST_F(EndWindowsScriptTest, DecliningTheContinueEndsAtGameOverAndTheMapOrARepla
     EXPECT_EQ(replay.at("screen"), "ThreeMatch");
     EXPECT_EQ(replay.at("moves_left"), 3) << "the level file starts over";
     EXPECT_EQ(replay.at("score"), 0);
+}
+
+// Above stage 20 a continue is paid from the second failure of a play on. The game runs on a
+// copy of the resources whose stage 21 is the 3-move level and whose ad network does not
+// answer, so the first continue (a video offer with no video) is free.
+class PaidContinueScriptTest : public testsupport::PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        root = dataDir / "work";
+        res = root / "resources";
+        fs::create_directories(root);
+        fs::copy(CRUMBFALL_RESOURCES_DIR, res, fs::copy_options::recursive);
+        fs::create_directories(root / "assets/stages/A");
+        fs::copy_file(kLevelFile, root / "assets/stages/A/21.txt");
+        const fs::path pack = fs::path(CRUMBFALL_BINARY).parent_path() / "pack";
+        const std::string cmd = "'" + pack.string() + "' --quiet --assets '" + (root / "assets").string() +
+                                "' --config '" + CRUMBFALL_SOURCE_DIR + "/config' --out '" + (root / "packed").string() +
+                                "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        fs::copy_file(root / "packed/Data/Stage/21.zip", res / "Data/Stage/21.zip", fs::copy_options::overwrite_existing);
+        json settings = ReadJson(res / "config/settings.json");
+        settings["ad_network_reachable"] = false;
+        std::ofstream(res / "config/settings.json") << settings.dump(2);
+        // A later launch with stage 21 open and 600 coins.
+        GameData gd;
+        gd.gameInfo.currentStage = 22;
+        gd.gameOption.GamePlayFirst = false;
+        gd.gameOption.RateRecodeChk = true;
+        gd.gameAsset.MyGold = 600;
+        gd.SaveData();
+        SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
+        SecurityPlayerPrefs::Save();
+        engine::PlayerPrefs::Close();  // the game's runs own the store from here on
+        save = root / "save";
+        fs::create_directories(save);
+        for (const fs::directory_entry& e : fs::directory_iterator(dataDir))
+            if (e.path() != root) fs::copy(e.path(), save / e.path().filename(), fs::copy_options::recursive);
+    }
+    // Runs the script on a fresh copy of the prepared save.
+    GameRun Run(const std::string& script, const fs::path& d) {
+        fs::remove_all(d);
+        fs::copy(save, d, fs::copy_options::recursive);
+        return RunScript(d, script, "--seed 5 --stage 21", "", res);
+    }
+    // `count` more swaps that each make a line, after `script`, each found from the board.
+    std::string Swaps(const std::string& script, int count, bool lastWaits) {
+        std::string lines;
+        for (int move = 0; move < count; ++move) {
+            GameRun r = Run(script + lines + "dump board.json\n", root / "swaps");
+            EXPECT_EQ(r.status, 0) << r.output;
+            const std::string swap = FindSwap(ReadJson(root / "swaps/board.json"));
+            EXPECT_FALSE(swap.empty()) << "a move on the board, move " << move;
+            lines += "swap " + swap + "\n" + (move + 1 < count || lastWaits ? "wait-idle\n" : "");
+        }
+        return lines;
+    }
+    fs::path root, res, save;
+};
+
+TEST_F(PaidContinueScriptTest, AboveStageTwentyTheSecondContinueTakesItsPriceFromTheWallet) {
+    std::string script = "wait-screen ThreeMatch\nwait-idle\n";
+    script += Swaps(script, 3, false);
+    script += "wait-window game_continue_window 3000\nwait 30\ndump first.json\ntap-name continue\nwait-idle\n";
+    script += Swaps(script, 5, false);
+    script += "wait-window game_continue_window 3000\nwait 30\ndump second.json\ntap-name continue\nwait-idle\n"
+              "dump after.json\n";
+    const fs::path d = root / "run";
+    GameRun r = Run(script, d);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const json first = ReadJson(d / "first.json");
+    EXPECT_EQ(first.at("stage"), 21);
+    EXPECT_FALSE(HasLabel(first, "FREE"));
+    EXPECT_FALSE(HasLabel(first, "600")) << "no balance for a video offer";
+    const json second = ReadJson(d / "second.json");
+    EXPECT_EQ(second.at("windows").at(0), "game_continue_window");
+    EXPECT_EQ(second.at("coins"), 600) << "the first continue was free";
+    EXPECT_TRUE(HasLabel(second, "500")) << "the price of a second failure";
+    EXPECT_TRUE(HasLabel(second, "600")) << "the balance";
+    const json after = ReadJson(d / "after.json");
+    EXPECT_TRUE(after.at("windows").empty());
+    EXPECT_EQ(after.at("coins"), 100);
+    EXPECT_EQ(after.at("moves_left"), 5);
 }
 
 // --- screenshots ---------------------------------------------------------------------------
