@@ -23,7 +23,8 @@
 #include "game/match/steps/MatchingStep.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/GameContinueWindow.h"
+#include "game/ui/GameResultWindow.h"
 #include "game/ui/MissionWindow.h"
 #include "game/ui/WindowTemplates.h"
 #include "game/ui/WindowManager.h"
@@ -226,13 +227,13 @@ protected:
     bool AcceptContinue() {
         GameContinueWindow* w = ContinueWindow();
         if (!w) return false;
-        w->Accept();
+        w->Click_Continue();
         return true;
     }
     bool DeclineContinue() {
         GameContinueWindow* w = ContinueWindow();
         if (!w) return false;
-        w->Decline();
+        w->Click_EndGame();
         return true;
     }
     // The player taps the skip overlay of bonus time.

@@ -3,7 +3,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "game/core/GameData.h"
 #include "game/match/MissionManager.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/GameResultWindow.h"
 #include "game/ui/MissionWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "support/PlayFixture.h"
@@ -62,8 +62,8 @@ TEST_P(GameClearTest, ProgressRecordAndResultWindow) {
     auto* w = WindowManager::instance->GetWindow<GameResultWindow>(WindowIds::game_result_window);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->gameObject()->activeSelf());
-    EXPECT_EQ(w->m_stars, c.stars);
-    EXPECT_EQ(w->m_score, c.score);
+    EXPECT_EQ(w->m_starCnt, c.stars);
+    EXPECT_EQ(w->m_nowScore, c.score);
     EXPECT_TRUE(sim->IsGameEndAction);
     EXPECT_EQ(sim->NowPlayEndStage, 3);
     MissionWindow::AutoDismissSeconds = 3.0f;
