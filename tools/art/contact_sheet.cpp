@@ -180,8 +180,9 @@ int main(int argc, char** argv) {
     const int margin = 12, titleH = 26, labelH = 30;
     const int sheetW = columns * cell + 2 * margin;
     const int bandH = bandRows * tile;
+    const int bandBlock = board.empty() ? 0 : titleH + bandH + margin;  // no band without board sprites
     const int gridRows = (int(sprites.size()) + columns - 1) / columns;
-    const int sheetH = margin + titleH + bandH + margin + titleH + gridRows * (cell + labelH) + margin;
+    const int sheetH = margin + bandBlock + titleH + gridRows * (cell + labelH) + margin;
 
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, sheetW, sheetH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!sheet) {
@@ -191,9 +192,9 @@ int main(int argc, char** argv) {
     Fill(sheet, 0, 0, sheetW, sheetH, 0xFFFFFFFF);
     const SDL_Color ink{60, 40, 60, 255}, faint{120, 110, 125, 255};
     int y = margin;
-    Text(title, sheet, "On the board at play size (0.8 px a unit)", sheetW / 2, y, sheetW, ink);
-    y += titleH;
-    {
+    if (!board.empty()) {
+        Text(title, sheet, "On the board at play size (0.8 px a unit)", sheetW / 2, y, sheetW, ink);
+        y += titleH;
         SDL_Surface* fa = floorA ? Rasterise(*floorA, tile + 2, tile + 2) : nullptr;
         SDL_Surface* fb = floorB ? Rasterise(*floorB, tile + 2, tile + 2) : nullptr;
         int col = 0, row = -1;
@@ -213,8 +214,8 @@ int main(int argc, char** argv) {
         }
         if (fa) SDL_FreeSurface(fa);
         if (fb) SDL_FreeSurface(fb);
+        y += bandH + margin;
     }
-    y += bandH + margin;
     Text(title, sheet, "Every sprite (" + std::to_string(sprites.size()) + "), fitted into its cell", sheetW / 2, y, sheetW, ink);
     y += titleH;
     int failed = 0;

@@ -108,21 +108,30 @@ def mark_bomb(colour):
 
 
 def mark_butterfly(colour):
+    """A white butterfly with spread wings: big upper wings, small lower ones, a dark body and
+    knobbed feelers, so it reads as a butterfly (not a flower) at play size."""
     d, l = DARK[colour], LIGHT[colour]
+    # Drawn on a 70-unit grid, then shrunk round the piece's middle so the wings stay inside the
+    # narrowest outline (the star's arms, the drop's tip).
     return (
-        f'  <g fill="#ffffff" stroke="{d}" stroke-width="2">\n'
-        '    <ellipse cx="24" cy="27" rx="12" ry="9" transform="rotate(-30 24 27)"/>\n'
-        '    <ellipse cx="46" cy="27" rx="12" ry="9" transform="rotate(30 46 27)"/>\n'
-        '    <ellipse cx="26" cy="44" rx="8" ry="6.5" transform="rotate(30 26 44)"/>\n'
-        '    <ellipse cx="44" cy="44" rx="8" ry="6.5" transform="rotate(-30 44 44)"/>\n'
+        '  <g transform="translate(35 38) scale(0.84) translate(-35 -35)">\n'
+        f'  <g fill="#ffffff" stroke="{d}" stroke-width="2.4" stroke-linejoin="round">\n'
+        '    <path d="M34 32 C29 17 14 11 9 19 C5 27 14 37 34 37 Z"/>\n'
+        '    <path d="M36 32 C41 17 56 11 61 19 C65 27 56 37 36 37 Z"/>\n'
+        '    <path d="M34 38 C24 38 15 43 17 51 C19 58 30 55 34 43 Z"/>\n'
+        '    <path d="M36 38 C46 38 55 43 53 51 C51 58 40 55 36 43 Z"/>\n'
         "  </g>\n"
         f'  <g fill="{l}">\n'
-        '    <circle cx="23" cy="27" r="4"/><circle cx="47" cy="27" r="4"/>\n'
-        '    <circle cx="27" cy="44" r="2.6"/><circle cx="43" cy="44" r="2.6"/>\n'
+        '    <ellipse cx="20" cy="25" rx="5.5" ry="4.2" transform="rotate(-25 20 25)"/>\n'
+        '    <ellipse cx="50" cy="25" rx="5.5" ry="4.2" transform="rotate(25 50 25)"/>\n'
+        '    <circle cx="24" cy="48" r="3"/><circle cx="46" cy="48" r="3"/>\n'
         "  </g>\n"
-        f'  <path d="M35 25 L35 50" stroke="{d}" stroke-width="5" stroke-linecap="round"/>\n'
-        f'  <path d="M35 25 C33 20 30 17 27 16 M35 25 C37 20 40 17 43 16" fill="none" stroke="{d}"'
+        f'  <path d="M35 29 L35 52" stroke="{d}" stroke-width="5" stroke-linecap="round"/>\n'
+        f'  <circle cx="35" cy="27" r="3.6" fill="{d}"/>\n'
+        f'  <path d="M34 25 C32 19 29 15 25 13 M36 25 C38 19 41 15 45 13" fill="none" stroke="{d}"'
         ' stroke-width="2" stroke-linecap="round"/>\n'
+        f'  <g fill="{d}"><circle cx="25" cy="13" r="2.2"/><circle cx="45" cy="13" r="2.2"/></g>\n'
+        "  </g>\n"
     )
 
 
