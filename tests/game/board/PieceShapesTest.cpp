@@ -14,31 +14,40 @@
 #include <string>
 #include <vector>
 
+#include "game/board/PanelManager.h"
+
 namespace {
 
 constexpr int kSize = 70;
 const std::array<const char*, 6> kColours = {"red", "yellow", "green", "blue", "purple", "orange"};
 
-// The opaque pixels of a sprite drawn at its 70-unit size (alpha above half).
-std::vector<bool> Silhouette(const std::string& sprite) {
+// A packed sprite drawn at size x size pixels, as ARGB; empty when it does not load.
+std::vector<uint32_t> Raster(const std::string& sprite, int size) {
     const std::filesystem::path p = std::filesystem::path(CRUMBFALL_RESOURCES_DIR) / "sprites" / (sprite + ".svg");
     std::ifstream in(p, std::ios::binary);
     const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<bool> mask;
-    if (svg.empty()) return mask;
+    std::vector<uint32_t> px;
+    if (svg.empty()) return px;
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
-    SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, kSize, kSize);
+    SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, size, size);
     SDL_RWclose(rw);
-    if (!raw) return mask;
+    if (!raw) return px;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
-    if (!s) return mask;
-    mask.resize(size_t(s->w * s->h));
+    if (!s) return px;
+    px.resize(size_t(s->w * s->h));
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) mask[size_t(y * s->w + x)] = (row[x] >> 24) > 128;
+        for (int x = 0; x < s->w; ++x) px[size_t(y * s->w + x)] = row[x];
     }
     SDL_FreeSurface(s);
+    return px;
+}
+
+// The opaque pixels of a sprite drawn at its 70-unit size (alpha above half).
+std::vector<bool> Silhouette(const std::string& sprite) {
+    std::vector<bool> mask;
+    for (uint32_t p : Raster(sprite, kSize)) mask.push_back((p >> 24) > 128);
     return mask;
 }
 
@@ -83,6 +92,26 @@ TEST(PieceShapes, SpecialPiecesKeepTheirColoursOutline) {
             ASSERT_FALSE(special.empty()) << name;
             EXPECT_LT(Difference(plain, special), 0.06) << name << " lost its colour's outline";
         }
+    }
+}
+
+// The cracker and the ring are tinted with the colour of the pieces that break them; each
+// colour's picture also carries that colour's outline, so no two colours' pictures are alike.
+TEST(PieceShapes, ColouredObstaclesShowTheirColoursOutline) {
+    for (PanelType type : {PanelType::Cracker, PanelType::Ring}) {
+        const std::vector<std::string> sprites = PanelManager::SpriteList(type);
+        ASSERT_EQ(sprites.size(), 6u);
+        std::vector<std::vector<uint32_t>> pictures;
+        for (const std::string& name : sprites) {
+            pictures.push_back(Raster(name, 72));
+            ASSERT_EQ(pictures.back().size(), size_t(72 * 72)) << name << " does not load";
+        }
+        for (size_t i = 0; i < pictures.size(); ++i)
+            for (size_t j = i + 1; j < pictures.size(); ++j) {
+                int differ = 0;
+                for (size_t k = 0; k < pictures[i].size(); ++k) differ += pictures[i][k] != pictures[j][k];
+                EXPECT_GT(differ, 72 * 72 * 3 / 100) << sprites[i] << " and " << sprites[j] << " look alike";
+            }
     }
 }
 
