@@ -1,16 +1,19 @@
-// The six piece colours must be told apart without their colour (colour-blind players): their
-// outlines differ. Each plain piece is rasterised as the game does and reduced to its silhouette;
-// any two silhouettes must differ over a good share of their area, and each special piece keeps
-// its colour's outline under its mark.
+// The art the board shows. The six piece colours must be told apart without their colour
+// (colour-blind players): their outlines differ. Each plain piece is rasterised as the game does
+// and reduced to its silhouette; any two silhouettes must differ over a good share of their area,
+// each special piece keeps its colour's outline under its mark, and the obstacles of a colour
+// carry its outline too. And every sprite source keeps to what the game's SVG loader draws right.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,43 @@ TEST(PieceShapes, ColouredObstaclesShowTheirColoursOutline) {
                 EXPECT_GT(differ, 72 * 72 * 3 / 100) << sprites[i] << " and " << sprites[j] << " look alike";
             }
     }
+}
+
+// The loader (nanosvg) misdraws a few things without a word: these are the faults it has bitten
+// us with. Each rule names the fault it stops.
+TEST(SpriteSources, EverySpriteKeepsToWhatTheLoaderDraws) {
+    static const std::regex root(R"re(<svg\b[^>]*\bwidth="[0-9.]+"[^>]*\bheight="[0-9.]+"[^>]*\bviewBox="[^"]+")re");
+    static const std::regex unsupported(R"re(<(text|use|filter|mask|clipPath|style|image|foreignObject)\b|\bstyle=")re");
+    static const std::regex gradient(R"re(<(linear|radial)Gradient\b[^>]*>)re");
+    static const std::regex bareFraction(R"re(\b(x1|y1|x2|y2|cx|cy|r|fx|fy)="(0?\.[0-9]+|[1-9][0-9.]*)")re");
+    // A full circle drawn as two half arcs: each "large arc" must span exactly the diameter, or
+    // the loader swings it wide (a round button drawn as a peanut).
+    static const std::regex halfArc(
+        R"re(M\s*(-?[0-9.]+)[ ,]+(-?[0-9.]+)\s*A\s*([0-9.]+)[ ,]+([0-9.]+)[ ,]+-?[0-9.]+[ ,]+1[ ,]+[01][ ,]+(-?[0-9.]+)[ ,]+(-?[0-9.]+))re");
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(CRUMBFALL_SOURCE_DIR) / "assets/sprites")) {
+        if (e.path().extension() != ".svg") continue;
+        ++files;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(std::regex_search(svg, root)) << name << ": the root needs width, height and viewBox (the size the game draws it at)";
+        std::smatch m;
+        EXPECT_FALSE(std::regex_search(svg, m, unsupported)) << name << ": " << m.str() << " is not drawn by the loader";
+        for (std::sregex_iterator it(svg.begin(), svg.end(), gradient), end; it != end; ++it) {
+            const std::string tag = it->str();
+            if (tag.find("userSpaceOnUse") != std::string::npos) continue;
+            EXPECT_FALSE(std::regex_search(tag, m, bareFraction))
+                << name << ": " << m.str() << " in " << tag << " is misread; write it as a percentage";
+        }
+        for (std::sregex_iterator it(svg.begin(), svg.end(), halfArc), end; it != end; ++it) {
+            const double x = std::stod((*it)[1]), y = std::stod((*it)[2]), rx = std::stod((*it)[3]), ry = std::stod((*it)[4]);
+            const double x2 = std::stod((*it)[5]), y2 = std::stod((*it)[6]);
+            if (rx != ry) continue;
+            EXPECT_NEAR(std::hypot(x2 - x, y2 - y), 2 * rx, 0.5) << name << ": " << it->str() << " is not a half circle";
+        }
+    }
+    EXPECT_GT(files, 200);
 }
 
 }  // namespace
