@@ -116,6 +116,9 @@ nlohmann::json DumpGameState() {
         o["name"] = b.name;
         o["text"] = b.texts.empty() ? "" : b.texts.front();
         o["enabled"] = b.enabled;
+        // Covered by something drawn above it (a window, the Play button over a stage): a tap at
+        // its centre would not reach it.
+        o["reachable"] = TapReaches(b);
         buttons.push_back(std::move(o));
     }
     j["buttons"] = std::move(buttons);

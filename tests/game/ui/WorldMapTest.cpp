@@ -220,8 +220,9 @@ protected:
         const uint32_t edge = Pixel(int(left.x) + 4, int(left.y));
         EXPECT_GT(R(edge), 200) << name << ": strawberry icing on the frame's edge " << std::hex << edge;
         EXPECT_LT(G(edge), 190) << name;
-        if (engine::UILabel* title = ui::FindLabel(w->gameObject(), "frame/title"))
+        if (engine::UILabel* title = ui::FindLabel(w->gameObject(), "frame/title")) {
             EXPECT_GT(InkIn(title, 255, 244, 214, 60), 15) << name << ": the title shows its letters in " << Lang();
+        }
     }
 };
 
