@@ -133,7 +133,7 @@ CodeClips Scan() {
             const bool member = (at >= 1 && text[at - 1] == '.') || (at >= 2 && text.compare(at - 2, 2, "->") == 0);
             if (member && (*it)[1] == "Play") continue;
             const std::string arg = FirstArgument(text, size_t(it->position(0) + it->length(0) - 1));
-            static const std::regex prefix(R"re("([^"\\]*)"\s*\+)re");
+            static const std::regex prefix(R"re("([^"\\]*)"\s*\)?\s*\+)re");  // also std::string("star") + …
             std::smatch pm;
             if (std::regex_search(arg, pm, prefix)) {
                 found.prefixes.insert(pm[1]);
