@@ -86,7 +86,8 @@ std::string FirstArgument(const std::string& text, size_t open) {
 struct CodeClips {
     std::map<std::string, std::string> names;  // clip -> where it was found (file and route)
     std::set<std::string> prefixes;            // "combo" of "combo" + std::to_string(n)
-    std::set<std::string> players;             // the functions that were taken as playing a clip
+    std::set<std::string> players;             // the functions taken as playing a clip in every file
+    std::set<std::string> helpers;             // the files' own helpers that play a clip
 };
 
 CodeClips Scan();
@@ -114,9 +115,17 @@ CodeClips Scan() {
     found.players = {"PlayEffect", "PlayBGM", "StopEffect"};
     static const std::regex wrapper(
         R"re(\b(\w+)\s*\(\s*(?:const\s+char\s*\*|const\s+std::string\s*&|std::string_view|std::string)\s*(?:clip|clipName|sound|sfx)\w*\s*[,)])re");
+    // A class's member (`AbilityManager::Sound(const char* clip)`) plays for every file; a free
+    // helper only for the file that defines it, so another file's own `Play("idle")` is not read
+    // as a clip.
+    std::map<std::string, std::set<std::string>> local;  // file -> its helpers
     for (const auto& [path, text] : files)
-        for (std::sregex_iterator it(text.begin(), text.end(), wrapper), end; it != end; ++it)
-            found.players.insert((*it)[1]);
+        for (std::sregex_iterator it(text.begin(), text.end(), wrapper), end; it != end; ++it) {
+            const size_t at = size_t(it->position(1));
+            const bool member = at >= 2 && text.compare(at - 2, 2, "::") == 0;
+            (member ? found.players : local[path]).insert((*it)[1]);
+            if (!member) found.helpers.insert((*it)[1]);
+        }
 
     auto add = [&](const std::string& name, const std::string& where) {
         if (!name.empty()) found.names.emplace(name, where);
@@ -126,12 +135,14 @@ CodeClips Scan() {
         // a literal followed by "+" is the prefix of a numbered clip.
         static const std::regex call(R"re(\b(\w+)\s*\()re");
         for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
-            if (!found.players.count((*it)[1])) continue;
+            const std::string fn = (*it)[1];
+            const bool own = local[path].count(fn) > 0;
+            if (!found.players.count(fn) && !own) continue;
             // `anim->Play("idle")` and `ps.Play()` are animations and particles, not the file's
-            // own Play wrapper.
+            // own Play helper.
             const size_t at = size_t(it->position(0));
             const bool member = (at >= 1 && text[at - 1] == '.') || (at >= 2 && text.compare(at - 2, 2, "->") == 0);
-            if (member && (*it)[1] == "Play") continue;
+            if (member && own && !found.players.count(fn)) continue;
             const std::string arg = FirstArgument(text, size_t(it->position(0) + it->length(0) - 1));
             static const std::regex prefix(R"re("([^"\\]*)"\s*\)?\s*\+)re");  // also std::string("star") + …
             std::smatch pm;
@@ -243,7 +254,8 @@ TEST(SoundClips, TheSourceScanFindsThePlayCallsOfEveryKind) {
                              "ice_crush"})         // a panel's hit sound
         EXPECT_TRUE(code.names.count(name)) << name;
     EXPECT_TRUE(code.prefixes.count("combo"));
-    EXPECT_TRUE(code.players.count("PlaySfx"));
+    EXPECT_TRUE(code.helpers.count("PlaySfx"));
+    EXPECT_TRUE(code.players.count("Sound"));  // AbilityManager::Sound
 }
 
 TEST(SoundClips, EveryClipTheCodePlaysIsPackedAndKnown) {
