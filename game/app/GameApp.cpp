@@ -169,6 +169,7 @@ std::string CheckRunOptions(const Options& opts, const std::string& resourcesDir
 int RunGame(const Options& opts) {
     engine::AppConfig cfg;
     cfg.headless = opts.headless;
+    cfg.renderHeadless = opts.headless && opts.drawFrames;
     cfg.seed = opts.seed;
     cfg.resourcesDir = FindResourcesDir(opts);
     cfg.dataDir = opts.dataDir;
