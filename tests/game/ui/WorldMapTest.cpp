@@ -17,6 +17,7 @@
 #include "game/core/GameData.h"
 #include "game/core/PlayerAssetManager.h"
 #include "game/core/StageSaveData.h"
+#include "game/ui/LayoutHelpers.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
@@ -145,6 +146,26 @@ TEST_F(WorldMapTest, ACleardStageReplaysItsStarsWithInputLockedThenUnlocks) {
     EXPECT_EQ(shown, 2);
     ASSERT_NE(sim->FindStageToStageIndex(8), nullptr);
     EXPECT_TRUE(sim->FindStageToStageIndex(8)->m_Select->activeSelf()) << "the next stage has the marker";
+}
+
+TEST_F(WorldMapTest, TheCloudsDriftAndWrapAroundWithoutAGap) {
+    ASSERT_TRUE(BootOnSave(1));
+    engine::Transform* sky = WorldMapUI::instance->transform()->Find("sky");
+    ASSERT_NE(sky, nullptr);
+    Sky* drift = sky->gameObject()->GetComponent<Sky>();
+    ASSERT_NE(drift, nullptr);
+    ASSERT_NE(drift->target, nullptr);
+    engine::Transform* strip = drift->target->transform();
+    const float x0 = strip->localPosition().x;
+    Frames(120);
+    const float x1 = strip->localPosition().x;
+    EXPECT_GT(x1, x0) << "a falling texture offset moves the strip to the right";
+    // However far it has moved, the two copies still cover the strip's width.
+    drift->newOffest = -0.999f;
+    Frames(30);
+    const float x = strip->localPosition().x;
+    EXPECT_LE(x, 0.0f);
+    EXPECT_GT(x, -drift->target->width());
 }
 
 TEST_F(WorldMapTest, TheBackgroundChangesEveryTenStagesAndCycles) {
