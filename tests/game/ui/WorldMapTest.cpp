@@ -244,6 +244,14 @@ protected:
         if (engine::UILabel* title = ui::FindLabel(w->gameObject(), "frame/title")) {
             EXPECT_GT(InkIn(title, 255, 244, 214, 60), 15) << name << ": the title shows its letters in " << Lang();
         }
+        // The dim leaves no thin stripe of the bright map uncovered (a stretched full-screen
+        // quad once did, a few pixels wide): a bright pixel between dark ones 4 px either side.
+        for (int y : {150, app->screenHeight() - 3}) {
+            auto bright = [&](int x) { return R(Pixel(x, y)) >= 200; };
+            int stripes = 0;
+            for (int x = 4; x + 4 < app->screenWidth(); ++x) stripes += bright(x) && !bright(x - 4) && !bright(x + 4);
+            EXPECT_EQ(stripes, 0) << name << ": a stripe of undimmed pixels in row " << y;
+        }
     }
 };
 
