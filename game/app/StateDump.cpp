@@ -48,6 +48,8 @@ nlohmann::json DumpPlayScreen(const UI_ThreeMatch& ui) {
     h["block"] = ui.m_Block && ui.m_Block->activeSelf();
     h["combo_banner"] = ui.m_lastComboBanner;
     h["use_counts"] = {ui.m_cashUseCnt[0], ui.m_cashUseCnt[1], ui.m_cashUseCnt[2]};
+    h["banner_checks"] = ui.m_bannerChecks;
+    h["banners_shown"] = ui.m_bannersShown;
     return h;
 }
 
