@@ -12,7 +12,7 @@
 #include "game/presentation/RewardBox.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/ui/AdRewardWindow.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "engine/res/TestTempDir.h"
 #include "support/PlayFixture.h"
 #include "support/ScriptRun.h"
@@ -41,6 +41,7 @@ protected:
         gd.SaveData();
         SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
         SecurityPlayerPrefs::SetInt("CurrenLanguage", 1);
+        savedGoalSeconds = MissionWindow::AutoDismissSeconds;
         MissionWindow::AutoDismissSeconds = 0;
         ASSERT_TRUE(Boot());
         Frames(20);
@@ -52,7 +53,7 @@ protected:
         ASSERT_FALSE(rows->empty()) << "the shipped table has rows";
     }
     void TearDown() override {
-        MissionWindow::AutoDismissSeconds = 1.0f;
+        MissionWindow::AutoDismissSeconds = savedGoalSeconds;
         PlayFixture::TearDown();
     }
     // Starts a stage and runs until the board waits for a swap.
@@ -67,6 +68,7 @@ protected:
         }
         return false;
     }
+    float savedGoalSeconds = 0;
     MatchManager* mm = nullptr;
     RewardBox* box = nullptr;
     std::vector<FreeBox>* rows = nullptr;

@@ -11,7 +11,7 @@
 #include "game/match/MatchManager.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "support/PlayFixture.h"
 
 namespace {
@@ -26,6 +26,7 @@ protected:
         gd.SaveData();
         SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
         SecurityPlayerPrefs::SetInt("CurrenLanguage", 1);
+        savedGoalSeconds = MissionWindow::AutoDismissSeconds;
         MissionWindow::AutoDismissSeconds = 0;
         ASSERT_TRUE(Boot());
         Frames(20);
@@ -36,7 +37,7 @@ protected:
         ASSERT_FALSE(tm->List_TutoInfo.empty()) << "the play scene reads the shipped pages";
     }
     void TearDown() override {
-        MissionWindow::AutoDismissSeconds = 1.0f;
+        MissionWindow::AutoDismissSeconds = savedGoalSeconds;
         PlayFixture::TearDown();
     }
     // Starts a stage as the stage list does and runs until it waits for a swap.
@@ -55,6 +56,7 @@ protected:
         Board* b = mm->GetBoard(x, y);
         return b ? b->m_item : nullptr;
     }
+    float savedGoalSeconds = 0;
     MatchManager* mm = nullptr;
     TutorialManager* tm = nullptr;
 };
