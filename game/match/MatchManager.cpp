@@ -31,7 +31,8 @@
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/FirebaseManager.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/GameContinueWindow.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/WindowManager.h"
 

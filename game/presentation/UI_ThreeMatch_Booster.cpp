@@ -18,6 +18,7 @@
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/AdManager.h"
 #include "game/ui/LayoutHelpers.h"
+#include "game/ui/ItemBuyWindow.h"
 #include "game/ui/Windows.h"
 #include "game/ui/WindowManager.h"
 
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int kArmedDepth = 1001;  // lifts the armed button above the dim block
 constexpr float kCashSceneSeconds = 0.5f;
-// Shown when the buy window cannot open (no such window in this build).
-constexpr int kNoBoosterLeftText = 2900;
 
 void Pop(engine::Transform* tr) {
     engine::Tweens::Kill(tr);
@@ -118,9 +117,7 @@ void UI_ThreeMatch::CashItemSelect(CashItem c) {
         // None left: the buy path; the armed booster stays as it was.
         WindowManager* wm = WindowManager::instance;
         if (!wm) return;
-        if (!wm->Open(WindowIds::item_buy_window))
-            if (auto* notice = wm->Open<NoticeWindow>(WindowIds::notice_window))
-                notice->notice_setting(LocalText(kNoBoosterLeftText), nullptr);
+        if (auto* buy = wm->Open<ItemBuyWindow>(WindowIds::item_buy_window)) buy->SetItem(int(c));
         return;
     }
     SetArmed(c);
