@@ -614,7 +614,9 @@ SMALL_ONLY = {"food", "food_creator", "jam"}
 OPEN_SHAPES = ["full", "corners", "narrow", "cross", "diamond"]
 # The parts of a warp board are narrow and fed slowly: nothing that spreads or needs 2 x 2 room.
 NOT_ON_WARPS = {"icecream", "icecream_creator", "jam", "food", "food_creator", "bear", "bear_start", "belt", "cake",
-                "jewel", "stele"}
+                "jewel", "stele", "spawner"}
+# Goals that take the whole of a small board share it with one other obstacle set at most.
+CROWDING = {"food", "food_creator", "jam", "bear", "bear_start"}
 # Goal groups whose pieces must be able to reach the bottom row (food) need a plain shape.
 NEEDS_OPEN_BOTTOM = {"food", "food_creator", "bear", "bear_start"}
 
@@ -683,6 +685,8 @@ def design(n):
         tries += 1
         f = rng.choice(pool)
         names = [x for x, _ in features]
+        if len(features) >= 2 and (CROWDING & (set(names) | {f})):
+            break
         if f in names or any(f in CLASH.get(x, ()) for x in names):
             continue
         if f in NEEDS_OPEN_BOTTOM and shape not in OPEN_SHAPES + SMALL_SHAPES:
@@ -697,7 +701,7 @@ def design(n):
             continue
         if f == "belt" and shape not in ("full", "corners", "narrow", "pillars", "twin"):
             continue
-        amount = 1 if pos == 0 else 2 if pos < 9 else 3
+        amount = 1 if pos == 0 else 2 if pos < 9 or len(features) >= 2 else 3
         features.append((f, amount))
         count -= 1
     return dict(shape=shape, features=features, colours=colours, intro=None)
