@@ -86,9 +86,103 @@ bool DrawList::ClipRun(const Run& run, float x0, float y0, float x1, float y1) {
     return true;
 }
 
-void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats) {
+void DrawList::AddRect(int page, const RectQuad& q, int mode) {
+    SDL_Vertex* v = AddTriangles(page, 4, kRectQuadIndices, 6, mode);
+    RectQuadCorners(q, v);
+}
+
+void DrawList::Append(const DrawList& other) {
+    for (const Run& run : other.runs_) {
+        SDL_Vertex* v = AddTriangles(run.page, run.vertexCount, other.indices_.data() + run.firstIndex, run.indexCount,
+                                     run.mode);
+        std::copy_n(other.vertices_.data() + run.firstVertex, run.vertexCount, v);
+    }
+}
+
+void DrawList::AppendTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, float x0, float y0,
+                              float x1, float y1) {
+    auto out = [&](const SDL_Vertex& p) {
+        return p.position.x < x0 || p.position.x > x1 || p.position.y < y0 || p.position.y > y1;
+    };
+    const int base = int(outVertices_.size());
+    if (!out(a) && !out(b) && !out(c)) {
+        outVertices_.insert(outVertices_.end(), {a, b, c});
+        outIndices_.insert(outIndices_.end(), {base, base + 1, base + 2});
+        return;
+    }
+    std::vector<SDL_Vertex>& poly = clipPoly_;
+    poly.assign({a, b, c});
+    ClipSide(
+        poly, clipScratch_, [x0](const SDL_Vertex& p) { return p.position.x >= x0; },
+        [x0](const SDL_Vertex& p, const SDL_Vertex& q) { return (x0 - p.position.x) / (q.position.x - p.position.x); });
+    ClipSide(
+        poly, clipScratch_, [x1](const SDL_Vertex& p) { return p.position.x <= x1; },
+        [x1](const SDL_Vertex& p, const SDL_Vertex& q) { return (x1 - p.position.x) / (q.position.x - p.position.x); });
+    ClipSide(
+        poly, clipScratch_, [y0](const SDL_Vertex& p) { return p.position.y >= y0; },
+        [y0](const SDL_Vertex& p, const SDL_Vertex& q) { return (y0 - p.position.y) / (q.position.y - p.position.y); });
+    ClipSide(
+        poly, clipScratch_, [y1](const SDL_Vertex& p) { return p.position.y <= y1; },
+        [y1](const SDL_Vertex& p, const SDL_Vertex& q) { return (y1 - p.position.y) / (q.position.y - p.position.y); });
+    if (poly.size() < 3) return;
+    outVertices_.insert(outVertices_.end(), poly.begin(), poly.end());
+    for (int k = 1; k + 1 < int(poly.size()); ++k) outIndices_.insert(outIndices_.end(), {base, base + k, base + k + 1});
+}
+
+void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bool legacy) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(r, &w, &h) != 0) w = h = 0;
+    if (legacy || w <= 0 || h <= 0) {
+        FlushLegacy(r, atlas, stats, w, h);
+        return;
+    }
+    const float x0 = -kClipMargin, y0 = -kClipMargin, x1 = float(w) + kClipMargin, y1 = float(h) + kClipMargin;
+    const float texSize = float(atlas.pageSize());
+    for (const Run& run : runs_) {
+        SDL_Texture* tex = run.page >= 0 ? atlas.PageTexture(run.page) : nullptr;
+        const SDL_Vertex* v = vertices_.data() + run.firstVertex;
+        const int* idx = indices_.data() + run.firstIndex;
+        outVertices_.clear();
+        outIndices_.clear();
+        int rects = 0;
+        for (int t = 0; t + 2 < run.indexCount;) {
+            RectQuad q;
+            if (t + 5 < run.indexCount && MatchRectQuad(v, idx + t, q, tex ? texSize : 0.0f)) {
+                t += 6;
+                if (tex) SnapRectQuad(q, texSize, texSize);
+                if (!ClipRectQuad(q, 0, 0, float(w), float(h))) continue;
+                const int base = int(outVertices_.size());
+                outVertices_.resize(size_t(base) + 4);
+                RectQuadCorners(q, outVertices_.data() + base);
+                for (int k : kRectQuadIndices) outIndices_.push_back(base + k);
+                ++rects;
+                continue;
+            }
+            AppendTriangle(v[idx[t]], v[idx[t + 1]], v[idx[t + 2]], x0, y0, x1, y1);
+            t += 3;
+        }
+        if (outIndices_.empty()) continue;
+        const bool opaque = run.mode == kOpaque && tex;
+        if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        const int rc = SDL_RenderGeometry(r, tex, outVertices_.data(), int(outVertices_.size()), outIndices_.data(),
+                                          int(outIndices_.size()));
+        if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (rc != 0) {
+            static bool warned = false;
+            if (!warned) {
+                warned = true;
+                Log::Warning(std::string("SDL_RenderGeometry failed: ") + SDL_GetError());
+            }
+            continue;
+        }
+        ++stats.drawCalls;
+        stats.triangles += int(outIndices_.size()) / 3;
+        stats.rects += rects;
+    }
+    Clear();
+}
+
+void DrawList::FlushLegacy(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, int w, int h) {
     const float x0 = -kClipMargin, y0 = -kClipMargin, x1 = float(w) + kClipMargin,
                 y1 = float(h) + kClipMargin;
     for (const Run& run : runs_) {

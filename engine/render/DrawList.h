@@ -2,6 +2,11 @@
 //
 // Renderers append triangles in draw order (see TriangleRuns); Flush issues one
 // SDL_RenderGeometry call per run.
+//
+// Flush keeps every axis-aligned one-colour quad a rectangle (see RectQuad.h): it is cut to the
+// target as a rectangle, put on whole pixels (at its texel size when it is drawn within about
+// a pixel of it) and written in the corner order the software renderer copies. Other
+// triangles are cut to the target as triangles.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/RectQuad.h"
 #include "engine/render/TriangleRuns.h"
 
 namespace engine {
@@ -26,9 +32,23 @@ class DrawList : public TriangleRuns<SDL_Vertex> {
 public:
     // Draws every run with its page's texture; counts draw calls and triangles into stats.
     // Triangles are first cut to the target (a run that stays on it is drawn as it is).
-    void Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats);
+    // With `legacy`, the triangles are drawn exactly as given (only cut to the target): the
+    // picture of before, for comparisons.
+    void Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bool legacy = false);
+
+    // Appends a rectangle as a quad in SDL's rectangle corner order.
+    void AddRect(int page, const RectQuad& q, int mode = kBlend);
+    // Appends every run of another list (same pages and modes).
+    void Append(const DrawList& other);
 
 private:
+    void FlushLegacy(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, int w, int h);
+    // Appends one triangle to the output buffers, cut to the box when it reaches out of it.
+    void AppendTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, float x0, float y0, float x1,
+                        float y1);
+    std::vector<SDL_Vertex> outVertices_;
+    std::vector<int> outIndices_;
+
     // When a vertex of the run lies outside the rectangle, cuts its triangles to it into the
     // clip buffers and returns true.
     bool ClipRun(const Run& run, float x0, float y0, float x1, float y1);

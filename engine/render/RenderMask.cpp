@@ -95,13 +95,52 @@ bool RenderMask::PixelRectIn(const RenderView& view, PixelRect& out) const {
     return true;
 }
 
-void SubtractRects(const DrawList& in, const std::vector<PixelRect>& rects, DrawList& out) {
+namespace {
+
+// A rectangle less the masks: at most four bands per mask (above, below, left, right).
+void SubtractFromRect(const RectQuad& q, const std::vector<PixelRect>& rects, int page, int mode, DrawList& out) {
+    static thread_local std::vector<RectQuad> pieces, next;
+    pieces.assign(1, q);
+    for (const PixelRect& r : rects) {
+        next.clear();
+        for (const RectQuad& p : pieces) {
+            if (!(p.x1 > r.x0 && p.x0 < r.x1 && p.y1 > r.y0 && p.y0 < r.y1)) {
+                next.push_back(p);
+                continue;
+            }
+            RectQuad band = p;
+            if (p.y0 < r.y0 && ClipRectQuad(band, p.x0, p.y0, p.x1, r.y0)) next.push_back(band);
+            band = p;
+            if (p.y1 > r.y1 && ClipRectQuad(band, p.x0, r.y1, p.x1, p.y1)) next.push_back(band);
+            const float my0 = std::max(p.y0, r.y0), my1 = std::min(p.y1, r.y1);
+            band = p;
+            if (p.x0 < r.x0 && ClipRectQuad(band, p.x0, my0, r.x0, my1)) next.push_back(band);
+            band = p;
+            if (p.x1 > r.x1 && ClipRectQuad(band, r.x1, my0, p.x1, my1)) next.push_back(band);
+        }
+        pieces.swap(next);
+    }
+    for (const RectQuad& p : pieces) out.AddRect(page, p, mode);
+}
+
+}  // namespace
+
+void SubtractRects(const DrawList& in, const std::vector<PixelRect>& rects, DrawList& out, bool keepRects,
+                   float texSize) {
     static thread_local std::vector<Poly> polys, next;
     static constexpr int kFan[18] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7};
     const auto& verts = in.vertices();
     const auto& idx = in.indices();
     for (const auto& run : in.runs()) {
         for (int t = 0; t + 2 < run.indexCount; t += 3) {
+            RectQuad q;
+            if (keepRects && t + 5 < run.indexCount &&
+                MatchRectQuad(verts.data() + run.firstVertex, idx.data() + run.firstIndex + t, q, texSize)) {
+                if (texSize > 0) SnapRectQuad(q, texSize, texSize);
+                SubtractFromRect(q, rects, run.page, run.mode, out);
+                t += 3;  // the pair's second triangle
+                continue;
+            }
             Poly tri;
             tri.n = 3;
             for (int k = 0; k < 3; ++k)
@@ -131,7 +170,7 @@ void SubtractRects(const DrawList& in, const std::vector<PixelRect>& rects, Draw
                 polys.swap(next);
             }
             for (const Poly& p : polys) {
-                SDL_Vertex* v = out.AddTriangles(run.page, p.n, kFan, (p.n - 2) * 3);
+                SDL_Vertex* v = out.AddTriangles(run.page, p.n, kFan, (p.n - 2) * 3, run.mode);
                 for (int k = 0; k < p.n; ++k) v[k] = p.v[k];
             }
         }

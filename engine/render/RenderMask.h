@@ -39,7 +39,11 @@ private:
 };
 
 // Appends the triangles of `in` to `out` with the parts that lie inside any of `rects` cut
-// away (positions, colours and texture coordinates interpolated along the cuts).
-void SubtractRects(const DrawList& in, const std::vector<PixelRect>& rects, DrawList& out);
+// away (positions, colours and texture coordinates interpolated along the cuts). With
+// `keepRects`, an axis-aligned quad (see RectQuad.h) is first put on whole pixels for a
+// texture of `texSize` texels and then cut into at most four rectangles per mask, so what is
+// left of it is still drawn as copies; other triangles are cut as triangles.
+void SubtractRects(const DrawList& in, const std::vector<PixelRect>& rects, DrawList& out, bool keepRects = false,
+                   float texSize = 0);
 
 }  // namespace engine

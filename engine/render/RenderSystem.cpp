@@ -47,18 +47,19 @@ void RenderSystem::CollectVisible(const Camera& cam, std::vector<Renderer*>& out
     for (const SortItem& it : items_) out.push_back(it.r);
 }
 
-void RenderSystem::DrawCamera(SDL_Renderer* r, Camera& cam) {
+void RenderSystem::DrawCamera(SDL_Renderer* r, Camera& cam, bool clearedByTarget) {
     const Rect pr = cam.pixelRect();
     SDL_Rect vp{int(std::lround(pr.x)), int(std::lround(pr.y)), int(std::lround(pr.w)), int(std::lround(pr.h))};
     if (vp.w <= 0 || vp.h <= 0) return;
     const bool full = vp.x <= 0 && vp.y <= 0 && vp.x + vp.w >= width_ && vp.y + vp.h >= height_;
     SDL_RenderSetClipRect(r, full ? nullptr : &vp);
-    if (cam.clearFlags == CameraClearFlags::SolidColor) {
+    if (cam.clearFlags == CameraClearFlags::SolidColor && !clearedByTarget) {
         SDL_Color c = ToSDLColor(cam.backgroundColor);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
         SDL_RenderFillRect(r, &vp);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        if (full) ++stats_.clears;
     }
 
     RenderView view;
@@ -80,14 +81,40 @@ void RenderSystem::DrawCamera(SDL_Renderer* r, Camera& cam) {
         GameObject* go = m->gameObject();
         if (!m->isActiveAndEnabled() || !go || go->isDestroyed() || !cam.DrawsLayer(go->layer())) continue;
         PixelRect rect;
-        if (m->PixelRectIn(view, rect)) masks_.push_back(rect);
+        if (!m->PixelRectIn(view, rect)) continue;
+        if (!legacy_) {
+            // Mask edges on whole pixels, so that the pieces a mask leaves of a sprite are
+            // whole-pixel rectangles too.
+            rect = {std::round(rect.x0), std::round(rect.y0), std::round(rect.x1), std::round(rect.y1)};
+            if (!(rect.x1 > rect.x0 && rect.y1 > rect.y0)) continue;
+        }
+        masks_.push_back(rect);
     }
     list_.Clear();
+    const float texSize = float(SpriteAtlas::Get().pageSize());
     for (Renderer* rd : visible_) {
         if (rd->maskable() && !masks_.empty()) {
             maskScratch_.Clear();
             if (!rd->Emit(maskScratch_, view)) continue;
-            SubtractRects(maskScratch_, masks_, list_);
+            if (legacy_) {
+                SubtractRects(maskScratch_, masks_, list_);
+            } else {
+                // Only the masks this renderer's triangles reach cut it.
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (const SDL_Vertex& v : maskScratch_.vertices()) {
+                    x0 = std::min(x0, v.position.x);
+                    y0 = std::min(y0, v.position.y);
+                    x1 = std::max(x1, v.position.x);
+                    y1 = std::max(y1, v.position.y);
+                }
+                touching_.clear();
+                for (const PixelRect& m : masks_)
+                    if (x1 > m.x0 && x0 < m.x1 && y1 > m.y0 && y0 < m.y1) touching_.push_back(m);
+                if (touching_.empty())
+                    list_.Append(maskScratch_);
+                else
+                    SubtractRects(maskScratch_, touching_, list_, true, texSize);
+            }
         } else if (!rd->Emit(list_, view)) {
             continue;
         }
@@ -96,7 +123,7 @@ void RenderSystem::DrawCamera(SDL_Renderer* r, Camera& cam) {
         else
             ++stats_.meshesDrawn;
     }
-    list_.Flush(r, SpriteAtlas::Get(), stats_);
+    list_.Flush(r, SpriteAtlas::Get(), stats_, legacy_);
     ++stats_.cameras;
 }
 
@@ -109,13 +136,29 @@ void RenderSystem::Render(SDL_Renderer* r, int width, int height) {
     SpriteAtlas::Get().BeginFrame(width, height);
 
     SDL_RenderSetClipRect(r, nullptr);
-    SDL_Color c = ToSDLColor(clearColor_);
+    Camera::CollectActive(cameras_);
+    // One fill of the target: the first camera's own clear stands for it when that camera
+    // clears all of it with an opaque colour.
+    Color clear = clearColor_;
+    bool firstClears = false;
+    if (!legacy_ && !cameras_.empty()) {
+        const Camera& first = *cameras_.front();
+        const Rect pr = first.pixelRect();
+        const int x = int(std::lround(pr.x)), y = int(std::lround(pr.y));
+        const int w = int(std::lround(pr.w)), h = int(std::lround(pr.h));
+        if (first.clearFlags == CameraClearFlags::SolidColor && first.backgroundColor.a >= 1.0f && x <= 0 && y <= 0 &&
+            x + w >= width && y + h >= height) {
+            clear = first.backgroundColor;
+            firstClears = true;
+        }
+    }
+    SDL_Color c = ToSDLColor(clear);
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
     SDL_RenderClear(r);
+    ++stats_.clears;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
-    Camera::CollectActive(cameras_);
-    for (Camera* cam : cameras_) DrawCamera(r, *cam);
+    for (size_t i = 0; i < cameras_.size(); ++i) DrawCamera(r, *cameras_[i], i == 0 && firstClears);
     SDL_RenderSetClipRect(r, nullptr);
 }
 

@@ -2,6 +2,10 @@
 // sorted (see Renderer.h) and batched into one SDL_RenderGeometry call per run of triangles
 // that share an atlas page.
 //
+// The target is filled once per frame: with the first camera's background when that camera
+// clears the whole target, else with the clear colour. Masks cut only the maskable renderers
+// they overlap; the rest pass through whole.
+//
 // The app calls Init after creating its renderer, Render once per drawn frame and Shutdown
 // before destroying the renderer. Atlas textures belong to one renderer and are made again
 // after a Shutdown/Init pair.
@@ -26,7 +30,9 @@ struct RenderStats {
     int spritesDrawn = 0;  // sprite renderers that emitted a quad
     int meshesDrawn = 0;   // other renderers that emitted triangles
     int triangles = 0;
+    int rects = 0;     // quads drawn as rectangles (copies in the software renderer)
     int cameras = 0;
+    int clears = 0;    // fills of the whole target
 };
 
 class RenderSystem {
@@ -41,6 +47,12 @@ public:
     void SetClearColor(Color c) { clearColor_ = c; }
     Color clearColor() const { return clearColor_; }
 
+    // The draw path of before: every triangle drawn as emitted, masks cutting every maskable
+    // renderer into triangles, a clear of the target and one of each clearing camera. Kept
+    // for screenshot comparisons and benchmarks; off by default.
+    void SetLegacyDrawPath(bool on) { legacy_ = on; }
+    bool legacyDrawPath() const { return legacy_; }
+
     // Counts of the last rendered frame.
     const RenderStats& Stats() const { return stats_; }
     SDL_Renderer* renderer() const { return renderer_; }
@@ -52,11 +64,13 @@ public:
 
 private:
     RenderSystem() = default;
-    void DrawCamera(SDL_Renderer* r, Camera& cam);
+    void DrawCamera(SDL_Renderer* r, Camera& cam, bool clearedByTarget);
 
     SDL_Renderer* renderer_ = nullptr;
     Color clearColor_{0.16f, 0.12f, 0.24f, 1.0f};
     RenderStats stats_;
+    bool legacy_ = false;
+    std::vector<PixelRect> touching_;  // the masks one renderer overlaps
     int width_ = 540, height_ = 960;
     DrawList list_;
     DrawList maskScratch_;          // a maskable renderer's triangles before the masks cut them

@@ -296,6 +296,19 @@ void SpriteAtlas::Place(Entry& e, SDL_Surface* argb) {
     }
     Page& pg = pages_[size_t(page)];
     SDL_Rect dst{x + kPadding, y + kPadding, argb->w, argb->h};
+    bool opaque = SDL_LockSurface(argb) == 0;
+    if (opaque) {
+        for (int row = 0; row < argb->h && opaque; ++row) {
+            const Uint32* px = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + row * argb->pitch);
+            for (int col = 0; col < argb->w; ++col)
+                if ((px[col] >> 24) != 0xff) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(argb);
+    }
+    e.frame.opaque = opaque;
     SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
     pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});

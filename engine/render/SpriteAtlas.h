@@ -39,6 +39,7 @@ struct SpriteFrame {
     int page = -1;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     Vec2 size;  // world units at scale 1
+    bool opaque = false;  // every texel of the raster is fully opaque
 };
 
 class SpriteAtlas {

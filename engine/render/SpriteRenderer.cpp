@@ -6,6 +6,12 @@
 
 namespace engine {
 
+namespace {
+// Area from which an opaque sprite is worth a draw call of its own (a quarter of a 512 px
+// square: backgrounds and large panels).
+constexpr float kOpaqueRunPixels = 256.0f * 256.0f;
+}  // namespace
+
 void SpriteRenderer::SetSprite(const std::string& name) {
     if (name == name_ && (id_ != kNoSprite || name.empty())) return;
     name_ = name;
@@ -40,7 +46,10 @@ bool SpriteRenderer::Emit(DrawList& out, const RenderView& view) {
     const SDL_Color c = ToSDLColor(color());
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{SDL_FPoint{px[i].x, px[i].y}, c, uv[i]};
-    out.AddQuad(f.page, v);
+    // A large opaque sprite at full alpha (a background) hides what is under it: it is written
+    // without blending, in a run of its own. Small ones stay in the shared run.
+    const bool opaque = f.opaque && c.a == 255 && (x1 - x0) * (y1 - y0) >= kOpaqueRunPixels;
+    out.AddQuad(f.page, v, opaque ? DrawList::kOpaque : DrawList::kBlend);
     return true;
 }
 

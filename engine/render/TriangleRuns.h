@@ -1,7 +1,7 @@
 // Triangles grouped into runs that share an atlas page.
 //
-// Consecutive appends with the same page join the current run, so each run can be drawn with
-// one SDL_RenderGeometry call. Clear keeps the buffers' capacity, so steady-state frames
+// Consecutive appends with the same page and mode join the current run, so each run can be
+// drawn with one SDL_RenderGeometry call. Clear keeps the buffers' capacity, so steady-state frames
 // allocate nothing. Used for the frame's draw list (SDL vertices in target pixels) and for the
 // UI kit's widget geometry (vertices in local units).
 #pragma once
@@ -14,18 +14,22 @@ namespace engine {
 template <class Vertex>
 class TriangleRuns {
 public:
+    // How a run is drawn: blended (the default), or written without blending because every
+    // texel it shows is opaque.
+    enum Mode : int { kBlend = 0, kOpaque = 1 };
     struct Run {
         int page;
         int firstVertex, vertexCount;
         int firstIndex, indexCount;
+        int mode = kBlend;
     };
 
     // Appends `vertexCount` vertices (returned for the caller to fill) and `indexCount` indices
     // relative to those vertices (0 = the first of them). `page` is the atlas page index.
-    Vertex* AddTriangles(int page, int vertexCount, const int* indices, int indexCount) {
+    Vertex* AddTriangles(int page, int vertexCount, const int* indices, int indexCount, int mode = kBlend) {
         if (vertexCount <= 0 || indexCount <= 0) return nullptr;
-        if (runs_.empty() || runs_.back().page != page)
-            runs_.push_back(Run{page, int(vertices_.size()), 0, int(indices_.size()), 0});
+        if (runs_.empty() || runs_.back().page != page || runs_.back().mode != mode)
+            runs_.push_back(Run{page, int(vertices_.size()), 0, int(indices_.size()), 0, mode});
         Run& run = runs_.back();
         const int base = run.vertexCount;
         const size_t vStart = vertices_.size();
@@ -38,9 +42,9 @@ public:
         return vertices_.data() + vStart;
     }
     // Two triangles (0,1,2) and (2,3,0) over four vertices in order around the quad.
-    void AddQuad(int page, const Vertex v[4]) {
+    void AddQuad(int page, const Vertex v[4], int mode = kBlend) {
         static constexpr int kQuad[6] = {0, 1, 2, 2, 3, 0};
-        Vertex* out = AddTriangles(page, 4, kQuad, 6);
+        Vertex* out = AddTriangles(page, 4, kQuad, 6, mode);
         for (int i = 0; i < 4; ++i) out[i] = v[i];
     }
 

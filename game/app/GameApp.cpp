@@ -61,6 +61,7 @@ public:
             gm->SetGameState(GAMESTATE::ThreeMatch);
             MatchManager::Instance->m_StageIndex = stage;
             MatchManager::Instance->m_LevelFromFile = true;
+            MatchManager::Instance->m_LevelFile = *file;
             MatchManager::Instance->StartGame(*file);
         } else {
             MatchManager::Instance->StartGame(stage);
@@ -168,6 +169,7 @@ std::string CheckRunOptions(const Options& opts, const std::string& resourcesDir
 int RunGame(const Options& opts) {
     engine::AppConfig cfg;
     cfg.headless = opts.headless;
+    cfg.renderHeadless = opts.headless && opts.drawFrames;
     cfg.seed = opts.seed;
     cfg.resourcesDir = FindResourcesDir(opts);
     cfg.dataDir = opts.dataDir;

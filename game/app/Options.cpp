@@ -33,6 +33,8 @@ std::string UsageText() {
     return "usage: crumbfall [options]\n"
            "  --headless            run without a window (fixed 60 fps steps, no sound)\n"
            "  --frames N            with --headless: run N frames, then quit\n"
+           "  --draw-frames         with --headless: draw every frame offscreen (540 x 960), as the\n"
+           "                        window would, to measure a whole run's drawing\n"
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --seed S              seed both random streams (same seed, same game)\n"
            "  --data-dir DIR        where the player's saves go (default $XDG_DATA_HOME/crumbfall)\n"
@@ -68,6 +70,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--draw-frames") {
+            o.drawFrames = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--ui-demo") {
@@ -154,6 +158,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (!o.script.empty() && (o.bot || o.frames >= 0)) {
         error = "--script drives the game by itself: not with --bot or --frames";
+        return false;
+    }
+    if (o.drawFrames && !o.headless) {
+        error = "--draw-frames goes with --headless";
         return false;
     }
     if (o.frames >= 0 && !o.headless) {
