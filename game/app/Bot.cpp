@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "game/app/ScreenQuery.h"
+#include "game/app/StateDump.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
 #include "game/board/ItemManager.h"
@@ -113,6 +114,7 @@ void Bot::Update() {
         m_movesBefore = -1;
     }
 
+    if (!answerWindows && !crumbfall::OpenWindowNames().empty()) return;
     if (OpenWindow<GameResultWindow>(WindowIds::game_result_window)) {
         Finish("clear");
         return;

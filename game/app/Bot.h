@@ -29,6 +29,9 @@ class Bot : public engine::Component {
 public:
     uint64_t seed = 1;
     bool acceptContinues = false;  // take the continue offers (else decline them)
+    // False: the bot only swaps, and waits while any window is open (the windows are left to
+    // whoever drives the game, as in the play script's `play`).
+    bool answerWindows = true;
     int64_t frameCap = 60 * 60 * 30;
     int stage = 0;
     BotResult result;

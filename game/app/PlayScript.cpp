@@ -8,6 +8,7 @@
 
 #include "engine/app/Loop.h"
 #include "engine/input/Input.h"
+#include "game/app/Bot.h"
 #include "game/app/PlayScriptEditor.h"
 #include "game/app/ScreenQuery.h"
 #include "game/app/StateDump.h"
@@ -93,6 +94,10 @@ std::string CheckArgs(const ScriptLine& l) {
             if (!ParseInt(s, i) || i < 0 || i >= MatchDefine::MaxX)
                 return "'" + s + "' is not a board column or row (0 to 8)";
         return "";
+    }
+    if (l.verb == "play") {
+        if (!count(0, 1)) return "play takes an optional frame limit";
+        return frames(0);
     }
     if (l.verb == "booster") {
         if (!count(3, 3) || (a[0] != "hammer" && a[0] != "bomb" && a[0] != "lightning"))
@@ -247,6 +252,23 @@ bool PlayScriptRunner::Step(const ScriptLine& l, std::string& why) {
         MatchManager* mm = MatchManager::Instance;
         if (!mm || !mm->RewardBox || !mm->RewardBox->Launch()) {
             why = "there is no reward box to launch (not on the play screen, or the reward-box table is empty)";
+            return false;
+        }
+    } else if (l.verb == "play") {
+        // Developer: the bot's swaps, through the touch path, until a window opens.
+        if (!MatchManager::Instance) {
+            why = "there is no board to play on";
+            return false;
+        }
+        engine::GameObject* host = engine::GameObject::Create("ScriptBot");
+        Bot* bot = host->AddComponent<Bot>();
+        bot->answerWindows = false;
+        bot->frameCap = a.empty() ? kDefaultPlayFrames : num(0);
+        bot->Begin();
+        const bool ended = WaitFor(a.empty() ? kDefaultPlayFrames : num(0), [] { return !OpenWindowNames().empty(); });
+        engine::GameObject::Destroy(host);
+        if (!ended) {
+            why = "no window opened within " + std::to_string(a.empty() ? kDefaultPlayFrames : num(0)) + " frames of play";
             return false;
         }
     } else if (l.verb == "tap-text" || l.verb == "tap-name") {

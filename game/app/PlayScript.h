@@ -10,6 +10,7 @@
 //   swap X1 Y1 X2 Y2             drag between the centres of two board cells (column, row)
 //   tap-text TEXT                tap the topmost button that shows TEXT
 //   tap-name NAME                tap the topmost button whose object is named NAME
+//   play [MAX]                   developer: the bot swaps until a window opens
 //   key back                     the back key (Escape)
 //   shot FILE                    write the frame as PNG
 //   dump FILE                    write the game's state as JSON (see StateDump.h)
@@ -40,6 +41,7 @@ class PlayScriptRunner {
 public:
     static constexpr int kDefaultMaxFrames = 1800;
     static constexpr int kDefaultDragFrames = 8;
+    static constexpr int kDefaultPlayFrames = 60 * 60 * 10;
 
     PlayScriptRunner(engine::App& app, std::vector<ScriptLine> lines) : app_(app), lines_(std::move(lines)) {}
     // Runs every line in order. False with `error` naming the line when one cannot be carried

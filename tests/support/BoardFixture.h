@@ -232,7 +232,10 @@ protected:
         std::map<const Item*, int> owners;
         for (Board* b : match->m_ListBoard) {
             EXPECT_FALSE(b->IsItemBrusting || b->IsPanelBrusting || b->PanelBrustingCount != 0 || b->IsDropAnim)
-                << "cell " << b->X << "," << b->Y << " is busy";
+                << "cell " << b->X << "," << b->Y << " is busy (bursting " << b->IsItemBrusting << ", panel "
+                << b->IsPanelBrusting << ", panel count " << b->PanelBrustingCount << ", dropping " << b->IsDropAnim
+                << ", piece " << (b->m_item ? int(b->m_item->m_ItemType) : -99) << ", panels " << b->m_listPanel.size()
+                << ")";
             if (b->m_item) {
                 ++owners[b->m_item];
                 EXPECT_EQ(b->m_item->m_Board, b) << "piece of cell " << b->X << "," << b->Y << " names another";

@@ -113,6 +113,8 @@ std::vector<Job> Collect(const fs::path& assets, Report& report) {
         }
         if (!it->is_regular_file(ec)) continue;
         if (rel.extension() == ".md") continue;  // documentation of the sources, not a resource
+        // The difficulty tool's curve, kept beside the stages it measures.
+        if (rel.parent_path() == fs::path("stages") && rel.extension() == ".svg") continue;
 
         const std::string top = rel.begin()->string();
         const std::string relStr = rel.generic_string();

@@ -585,7 +585,18 @@ def main():
     os.makedirs(fixture, exist_ok=True)
     with open(os.path.join(fixture, "every_obstacle.txt"), "w", encoding="utf-8-sig", newline="\n") as f:
         f.write(json.dumps(SHOWCASE, indent="\t", ensure_ascii=False))
+    # Move limits and star scores tuned with the bot (tools/stages/tune.py) win over the ones above.
+    tuning = {}
+    tuning_file = os.path.join(os.path.dirname(__file__), "tuning.json")
+    if os.path.exists(tuning_file):
+        with open(tuning_file, encoding="utf-8") as f:
+            tuning = json.load(f)
     for n, s in sorted(STAGES.items()):
+        t = tuning.get(str(n), {})
+        if "moves" in t:
+            s["limit_Move"] = t["moves"]
+        if "stars" in t:
+            s["scoreStar1"], s["scoreStar2"], s["scoreStar3"] = t["stars"]
         path = os.path.join(OUT, "%d.txt" % n)
         with open(path, "w", encoding="utf-8-sig", newline="\n") as f:
             f.write(json.dumps(s, indent="\t", ensure_ascii=False))
