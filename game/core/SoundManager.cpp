@@ -52,7 +52,7 @@ const std::vector<std::string>& SoundManager::DefaultClipList() {
         "intro_bgm", "play_bgm1", "play_bgm2", "clear_bgm",
         // windows, buttons, rewards
         "popup", "play_click", "button_click", "coin", "buy", "star_c", "star1", "star2", "star3",
-        "bear_jump", "box_open", "object_down", "5move_reminder",
+        "bear_jump", "box_open", "reward", "object_down", "5move_reminder",
         // combo voices
         "compose_well_done", "compose_perfect", "compose_victory", "compose_fantastic",
         "compose_amazing", "compose_follow me",

@@ -294,6 +294,13 @@ std::vector<std::pair<std::string, Recipe>> Recipes() {
             Sparkle(b, 0.05, 0.4, 3 + 2 * i, root + 5, uint64_t(100 + i), 0.14);
             Echo(b, 0.09, 0.3);
         }); });
+    // The reward box opens on its prizes: a little fanfare over a sparkling shimmer.
+    add("reward", [] { return Fx(1.1, [](Buffer& b) {
+        Jingle(b, 0, 0.075, {{72, 1}, {76, 1}, {79, 1}, {84, 3}}, 0.32);
+        Chime(b, 0.22, MidiHz(91), 0.22, 0.2);
+        Sparkle(b, 0.25, 0.55, 9, 91, 311, 0.1);
+        Echo(b, 0.08, 0.25);
+    }); });
     add("bear_jump", [] { return Fx(0.4, [](Buffer& b) {
         Note n = Glide(0, 0.35, 220, 660, 0.5, Wave::Sine, {0.005, 0.15, 0, 0.05});
         n.vibratoHz = 14;

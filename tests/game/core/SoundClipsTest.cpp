@@ -182,7 +182,7 @@ const std::map<std::string, int>& NumberedClips() {
 const std::vector<std::string> kDesignClips = {
     "intro_bgm", "play_bgm1", "play_bgm2", "clear_bgm",
     "popup", "play_click", "button_click", "coin", "buy", "star_c", "star1", "star2", "star3",
-    "bear_jump", "box_open", "object_down", "5move_reminder",
+    "bear_jump", "box_open", "reward", "object_down", "5move_reminder",
     "compose_well_done", "compose_perfect", "compose_victory", "compose_fantastic", "compose_amazing",
     "compose_follow me",
     "combo1", "combo2", "combo3", "combo4", "combo5", "drop", "4m", "5m", "tm", "shuffle", "create_bonus",
