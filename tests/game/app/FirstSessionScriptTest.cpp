@@ -29,13 +29,16 @@ protected:
     fs::path dir;
 };
 
-// The goal window, the bot's swaps until the level ends, the result window read back.
+// The goal window, the bot's swaps until the level ends, the result window read back. Stages
+// 1 and 3 open on a tutorial page, which the player skips with the back key.
 std::string PlayStage(int stage) {
     const std::string n = std::to_string(stage);
+    const bool tutorial = stage == 1 || stage == 3;
     return "wait-window mission_window\n"
            "dump goals-" + n + ".json\n"
            "tap-name start\n"
-           "wait-idle\n"
+           "wait-idle\n" +
+           std::string(tutorial ? "wait 60\ndump tutorial-" + n + ".json\nkey back\nwait 30\n" : "") +
            "play\n"
            "wait-window game_result_window 900\n"
            "wait 120\n"
@@ -66,6 +69,9 @@ TEST_F(FirstSessionScriptTest, AFirstLaunchPlaysStagesOneToFiveAndTheMapShowsThe
         EXPECT_EQ(goals.at("screen"), "ThreeMatch");
         EXPECT_EQ(goals.at("stage"), stage);
         EXPECT_FALSE(goals.at("goals").empty());
+        if (stage == 1 || stage == 3) {
+            EXPECT_TRUE(ReadJson(dir / ("tutorial-" + std::to_string(stage) + ".json")).at("tutorial")) << "a page shows";
+        }
         const json result = ReadJson(dir / ("result-" + std::to_string(stage) + ".json"));
         EXPECT_EQ(result.at("windows").at(0), "game_result_window");
         EXPECT_EQ(result.at("stage"), stage);
