@@ -13,6 +13,7 @@
 #include "game/match/MatchManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/ui/GameContinueWindow.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/WindowTemplates.h"
 #include "game/ui/Windows.h"
@@ -129,6 +130,10 @@ void ShopWindow::GoldSetting(int rewardmoney) {
     if (State() == GAMESTATE::WorldMap && WorldMapUI::instance && WorldMapUI::instance->m_myCoin)
         WorldMapUI::instance->m_myCoin->SetText(wallet->GetCoinSting());
     AddMyGold();
+    // A continue offer under the shop shows its balance again (when it shows one).
+    if (WindowManager::instance)
+        if (auto* offer = WindowManager::instance->GetWindow<GameContinueWindow>(WindowIds::game_continue_window))
+            offer->nowGoldSetting();
 }
 
 void ShopWindow::AddMyGold() {

@@ -8,6 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/platform/LocalAdNetwork.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
@@ -15,9 +16,12 @@
 #include "game/core/TableDataManager.h"
 #include "game/match/MatchManager.h"
 #include "game/services/AdManager.h"
+#include "game/core/PlayerAssetManager.h"
+#include "game/ui/GameContinueWindow.h"
 #include "game/ui/ItemBuyWindow.h"
 #include "game/ui/MissionWindow.h"
 #include "game/ui/PauseWindow.h"
+#include "game/ui/ShopWindow.h"
 #include "support/PlayFixture.h"
 
 namespace {
@@ -183,6 +187,28 @@ TEST_F(PlayWindowsTest, AGoalsAdThatEndsWithoutItsRewardLeavesTheWindowWaitingFo
     w->Click_MissionPop();
     UntilPlaying();
     EXPECT_EQ(MatchManager::Instance->m_CSD->limit_Move, moves) << "no moves added";
+}
+
+TEST_F(PlayWindowsTest, CoinsFromTheShopShowAtOnceOnTheContinueOfferUnderIt) {
+    StartStage();
+    UntilPlaying();
+    MatchManager::Instance->m_StageIndex = 21;  // a paid continue: the offer shows the balance
+    auto* offer = WindowManager::instance->Open<GameContinueWindow>(WindowIds::game_continue_window);
+    ASSERT_NE(offer, nullptr);
+    offer->SetUI(GameContinueType::MovePlus, 2);
+    ASSERT_TRUE(offer->m_nowgold && offer->m_nowgold->transform()->parent()->gameObject()->activeSelf());
+    PlayerAssetManager* wallet = PlayerAssetManager::Instance;
+    wallet->AddCoin(1000 - wallet->GetCoin(), false);
+    offer->nowGoldSetting();
+    EXPECT_EQ(offer->m_nowgold->text(), "1,000");
+    auto* shop = WindowManager::instance->Open<ShopWindow>(WindowIds::shop_window);
+    ASSERT_NE(shop, nullptr);
+    shop->GoldSetting(PlayerAssetManager::SHOP_AD_COIN);
+    EXPECT_EQ(wallet->GetCoin(), 1200);
+    EXPECT_EQ(offer->m_nowgold->text(), "1,200");
+    shop->ExitClick();
+    Frames(30);
+    EXPECT_EQ(WindowManager::instance->OpenWindowNames().front(), "game_continue_window") << "back to the offer";
 }
 
 }  // namespace
