@@ -1,7 +1,8 @@
-// The full in-play screen over a busy board: the bot plays stages 21 to 24 (special pieces,
-// cascades, floating scores, goal flights, combo banners) and every frame, board and screen, is
-// drawn by the offscreen software renderer at 540 x 960. Reports frames per second with
-// rendering.
+// The full in-play screen over a busy board: the bot plays stage 21 (special pieces, cascades,
+// floating scores, goal flights, combo banners) and every frame, board and screen, is drawn by
+// the offscreen software renderer at 540 x 960. Each iteration plays a fixed budget of frames
+// (a new stage when the bot finishes one), so the run takes seconds. Reports frames per second
+// with rendering.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,37 +16,44 @@
 
 namespace {
 
+constexpr int kStage = 21;
+constexpr int64_t kFramesPerIteration = 600;  // ten seconds of play
+
 void BM_PlayScreenWithRendering(benchmark::State& state) {
     using namespace engine;
     HeadlessGame game;
     if (!game.Start(state, 5, "crumbfall-playscreen-bench", true)) return;
-    std::vector<std::pair<int, Stage>> stages;
-    for (int n = 21; n <= 24; ++n)
-        if (std::optional<Stage> s = DataManager::LoadStage(n, 0)) stages.emplace_back(n, *s);
-    if (stages.empty()) {
-        state.SkipWithError("no stages 21-24");
+    const std::optional<Stage> stage = DataManager::LoadStage(kStage, 0);
+    if (!stage) {
+        state.SkipWithError("no stage 21");
         return;
     }
     game.BuildScene();
     Bot* bot = GameObject::Create("Bot")->AddComponent<Bot>();
+    uint64_t seed = 1;
+    auto begin = [&] {
+        Random::SeedAll(seed);
+        if (WindowManager::instance) WindowManager::instance->CloseAll();
+        MatchManager::Instance->m_StageIndex = kStage;
+        MatchManager::Instance->StartGame(*stage);
+        bot->seed = seed;
+        bot->stage = kStage;
+        bot->Begin();
+        ++seed;
+    };
+    begin();
+    // Past the board's first fill, so the timed frames are frames of play.
+    for (int i = 0; i < 60; ++i) game.app->RunFrame();
     int64_t frames = 0;
     double seconds = 0;
-    uint64_t seed = 1;
     for (auto _ : state) {
-        for (const auto& [number, stage] : stages) {
-            Random::SeedAll(seed);
-            if (WindowManager::instance) WindowManager::instance->CloseAll();
-            MatchManager::Instance->m_StageIndex = number;
-            MatchManager::Instance->StartGame(stage);
-            bot->seed = seed;
-            bot->stage = number;
-            bot->Begin();
-            const auto t0 = std::chrono::steady_clock::now();
-            while (!bot->done) game.app->RunFrame();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            frames += bot->result.frames;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int64_t i = 0; i < kFramesPerIteration; ++i) {
+            if (bot->done) begin();
+            game.app->RunFrame();
         }
-        ++seed;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        frames += kFramesPerIteration;
     }
     state.counters["fps_with_rendering"] = double(frames) / seconds;
     state.counters["frames"] = double(frames);

@@ -18,7 +18,7 @@
 #include "game/board/Board.h"
 #include "game/core/GameManager.h"
 #include "game/match/MatchManager.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowManager.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -11,8 +11,12 @@
 #include "game/board/Item.h"
 #include "game/board/ItemManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/PlayerAssetManager.h"
 #include "game/match/MatchManager.h"
-#include "game/ui/MatchWindows.h"
+#include "game/services/AdManager.h"
+#include "game/ui/GameContinueWindow.h"
+#include "game/ui/GameResultWindow.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowManager.h"
 
 namespace {
@@ -118,14 +122,21 @@ void Bot::Update() {
         return;
     }
     if (auto* w = OpenWindow<GameContinueWindow>(WindowIds::game_continue_window)) {
-        if (acceptContinues)
-            w->Accept();
+        if (w->isClosing()) return;
+        // The bot takes a continue it can pay for without a video; anything else ends the play.
+        const bool free = mm->m_StageIndex <= GameContinueWindow::kFreeStages;
+        const bool videoOffer = !free && w->m_failCnt == 1;
+        const bool videoReady = AdManager::Instance && AdManager::Instance->IsAdRewardedReady();
+        const bool coins = PlayerAssetManager::Instance && w->m_continueGold >= 0 &&
+                           PlayerAssetManager::Instance->IsCoin(w->m_continueGold);
+        if (acceptContinues && w->OfferShown() && (free || (videoOffer && !videoReady) || (!videoOffer && coins)))
+            w->Click_Continue();
         else
-            w->Decline();
+            w->Click_EndGame();
         return;
     }
     if (auto* w = OpenWindow<MissionWindow>(WindowIds::mission_window)) {
-        w->Dismiss();
+        w->Click_MissionPop();
         return;
     }
 

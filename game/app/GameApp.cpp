@@ -61,6 +61,7 @@ public:
             gm->SetGameState(GAMESTATE::ThreeMatch);
             MatchManager::Instance->m_StageIndex = stage;
             MatchManager::Instance->m_LevelFromFile = true;
+            MatchManager::Instance->m_LevelFile = *file;
             MatchManager::Instance->StartGame(*file);
         } else {
             MatchManager::Instance->StartGame(stage);

@@ -46,6 +46,8 @@ nlohmann::json DumpPlayScreen(const UI_ThreeMatch& ui) {
     h["block"] = ui.m_Block && ui.m_Block->activeSelf();
     h["combo_banner"] = ui.m_lastComboBanner;
     h["use_counts"] = {ui.m_cashUseCnt[0], ui.m_cashUseCnt[1], ui.m_cashUseCnt[2]};
+    h["banner_checks"] = ui.m_bannerChecks;
+    h["banners_shown"] = ui.m_bannersShown;
     return h;
 }
 
@@ -116,6 +118,9 @@ nlohmann::json DumpGameState() {
         o["name"] = b.name;
         o["text"] = b.texts.empty() ? "" : b.texts.front();
         o["enabled"] = b.enabled;
+        // Covered by something drawn above it (a window, the Play button over a stage): a tap at
+        // its centre would not reach it.
+        o["reachable"] = TapReaches(b);
         buttons.push_back(std::move(o));
     }
     j["buttons"] = std::move(buttons);

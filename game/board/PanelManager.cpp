@@ -29,7 +29,7 @@ struct PanelTemplateData {
                         // ArountBrust TogetherMission
     int destroyScore;
     int layers;     // > 0: sprites "_1" .. "_<layers>"
-    bool coloured;  // one sprite, tinted with the panel's colour (one list entry per colour)
+    bool coloured;  // one sprite per colour (`<base>_red` …), tinted with the panel's colour
     bool collider;  // a booster may aim at the cell through this panel
     bool mask;      // carries a mask quad
 };
@@ -320,8 +320,9 @@ std::vector<std::string> PanelManager::SpriteList(PanelType type) {
         return out;
     }
     if (!data) return out;
+    // Coloured kinds: one picture per colour (it carries that colour's piece outline), tinted too.
     if (data->coloured)
-        for (int c = 1; c <= 6; ++c) out.push_back(SpriteName(type, 0));
+        for (int c = 1; c <= 6; ++c) out.push_back(SpriteName(type, 0) + "_" + Lower(EnumName(static_cast<ColorType>(c))));
     else if (data->layers > 0)
         for (int n = 1; n <= data->layers; ++n) out.push_back(SpriteName(type, n));
     else

@@ -57,7 +57,8 @@ const std::vector<std::string>& SoundManager::DefaultClipList() {
         "compose_well_done", "compose_perfect", "compose_victory", "compose_fantastic",
         "compose_amazing", "compose_follow me",
         // pieces and combos
-        "combo1", "combo2", "combo3", "combo4", "combo5", "drop", "tm", "create_bonus",
+        "combo1", "combo2", "combo3", "combo4", "combo5", "drop", "4m", "5m", "tm", "shuffle",
+        "create_bonus",
         "timebomb_ticking", "timebomb_explode", "timebomb_destroy", "food_down", "bear_destroy",
         "bear_goal", "chameleon_changed", "zivavuva_eat", "zivavuva_jump", "defense_destroy",
         "spiral_destroy",
@@ -66,7 +67,7 @@ const std::vector<std::string>& SoundManager::DefaultClipList() {
         "line_ready", "butterfly_ready", "ch_2",
         // cell obstacles
         "ice_crush", "cage_destroy", "bread_destroy", "icecream_removed", "icecream_grows",
-        "w_crush", "cracker_destroy", "bottle_destroy", "cre_candy2", "blockchange",
+        "w_crush", "cracker_destroy", "bottle_destroy", "mcolor", "cre_candy2", "blockchange",
     };
     return clips;
 }

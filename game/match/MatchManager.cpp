@@ -27,10 +27,12 @@
 #include "game/match/steps/FlowSteps.h"
 #include "game/match/steps/MatchingStep.h"
 #include "game/match/steps/ObstacleSteps.h"
+#include "game/presentation/PlayWidgets.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/FirebaseManager.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/GameContinueWindow.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/WindowManager.h"
 
@@ -96,6 +98,7 @@ void MatchManager::EnsureBackground() {
         m_Background = go->AddComponent<engine::SpriteRenderer>();
         m_Background->SetSortingLayer(engine::SortingLayer::Background);
         m_Background->SetSprite(m_backSprite.empty() ? std::string() : m_backSprite.front());
+        go->AddComponent<Background>()->m_ListBG = m_backSprite;
     }
     if (!m_BackgroundParticle) {
         engine::GameObject* go = engine::GameObject::Create("BackgroundParticle", m_gameField->transform());

@@ -183,6 +183,8 @@ public:
     // The level came from a level file (--stage-file), not from the stage list: its results
     // are no stage's progress or records and are never stored.
     bool m_LevelFromFile = false;
+    // That level as the file gave it, for a replay from the end windows.
+    std::optional<Stage> m_LevelFile;
     // Frames the current step has been current (the harness's watchdog reads it).
     int64_t m_StepFrames = 0;
     // While set, every step entered is recorded with the frame (tests).

@@ -1,5 +1,8 @@
 #include "game/presentation/PlayScreen.h"
 
+#include "engine/render/AnimationClip.h"
+#include "engine/render/Animator.h"
+#include "engine/render/LegacyAnimation.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
@@ -10,13 +13,19 @@
 #include "game/core/ObjectPool.h"
 #include "game/match/MatchManager.h"
 #include "game/presentation/PlayTexts.h"
+#include "game/presentation/PlayWidgets.h"
 #include "game/presentation/UI_ThreeMatch.h"
+#include "game/ui/LayoutHelpers.h"
 #include "game/ui/UiFactory.h"
 
 using namespace engine;
 using ui::Label;
 using ui::Node;
 using ui::Sprite;
+using engine::AnimationClip;
+using engine::AnimatorCondition;
+using engine::AnimatorController;
+using engine::AnimProperty;
 
 namespace {
 
@@ -29,6 +38,7 @@ constexpr int kTextBonusTime = 2907;
 constexpr int kTextComboFirst = 2908;  // six banners, 2908 to 2913
 
 const Color kOutline = Color::FromHex(0x7A2A52);
+constexpr const char* kAnimTextTemplate = "presentation/PF_AnimText";
 
 // A pooled piece that goes back to its pool by itself after its look has played.
 class SelfRestore : public Component {
@@ -55,6 +65,62 @@ GameObject* TemplateRoot(const std::string& name, Transform* parent) {
     GameObject* go = GameObject::Create(name, parent);
     if (parent) go->SetLayer(parent->gameObject()->layer());
     return go;
+}
+
+// --- the animators of the screen's widgets ------------------------------------------------------
+
+using ClipPtr = std::shared_ptr<AnimationClip>;
+
+ClipPtr ScaleClip(const char* name, const std::string& path, std::initializer_list<std::pair<float, float>> keys,
+                  bool loop = false) {
+    auto c = std::make_shared<AnimationClip>(name);
+    c->ScaleLinear(keys, path);
+    c->loop = loop;
+    return c;
+}
+
+// A booster button: a slow breath of its icon, a pop when it appears and a squash when pressed.
+std::shared_ptr<AnimatorController> ButtonController() {
+    static std::shared_ptr<AnimatorController> ctl = [] {
+        auto c = std::make_shared<AnimatorController>();
+        ClipPtr display = ScaleClip("display", "icon", {{0, 0.4f}, {0.2f, 1.12f}, {0.3f, 1.0f}});
+        display->Event(0.3f, "ButtonDisplayEnd");
+        ClipPtr press = ScaleClip("press", "icon", {{0, 1.0f}, {0.08f, 0.84f}, {0.2f, 1.0f}});
+        press->Event(0.2f, "SetPressAniEnd");
+        c->State("Button", ScaleClip("idle", "icon", {{0, 1.0f}, {0.8f, 1.05f}, {1.6f, 1.0f}}, true))
+            .State("Button_Display", display)
+            .State("Button_press", press)
+            .Bool("BUTTON_PRESS")
+            .Bool("BUTTON_POP")
+            .Bool("BUTTON_DISPLAY")
+            .ExitTransition("Button_Display", "Button")
+            .ExitTransition("Button_press", "Button");
+        return c;
+    }();
+    return ctl;
+}
+
+// Idle, plus one looping or timed state per PlayAni value the object uses.
+std::shared_ptr<AnimatorController> PlayAniController(const char* state, ClipPtr clip) {
+    auto c = std::make_shared<AnimatorController>();
+    auto idle = std::make_shared<AnimationClip>("idle");
+    idle->SetLength(0.1f);
+    c->State("Idle", idle).State(state, clip).Bool(state);
+    c->Transition("Idle", state, {AnimatorCondition::If(state)});
+    c->Transition(state, "Idle", {AnimatorCondition::IfNot(state)});
+    return c;
+}
+
+void AnimateButton(UIButton* b) {
+    GameObject* go = b->gameObject();
+    const bool was = go->activeSelf();
+    go->SetActive(false);  // the driver reads its flags when the button first shows
+    go->AddComponent<Animator>()->SetController(ButtonController());
+    auto* ani = go->AddComponent<ButtonAniManager>();
+    ani->default_ani = true;
+    ani->button_diplay = true;
+    b->AddOnClick([ani] { ani->SetPressAni(); });
+    go->SetActive(was);
 }
 
 GoalItem* GoalSlot(Transform* parent, int index, Vec3 home) {
@@ -132,6 +198,13 @@ void BuildTopBar(UI_ThreeMatch* s, Transform* root) {
         stars[i] = Sprite("star", mark->transform(), "ui_star", {0, 0}, {38, 38}, 6)->gameObject();
         stars[i]->SetActive(false);
     }
+    // The three star markers come in along the gauge one after another each time the screen
+    // shows.
+    GameObject* show = Node("MarkerShow", root);
+    show->SetActive(false);
+    show->AddComponent<ObjectControl>()->m_ListObj = {markers[0]->gameObject(), markers[1]->gameObject(),
+                                                      markers[2]->gameObject()};
+    show->SetActive(true);
     s->m_score1 = markers[0];
     s->m_score2 = markers[1];
     s->m_score3 = markers[2];
@@ -162,7 +235,9 @@ void BuildBoosterBar(UI_ThreeMatch* s, Transform* root) {
         s->m_cashItemPlus[size_t(i)] = Sprite("plus", b->transform(), "ui_plus", {38, -38}, {46, 46}, 24)->gameObject();
         s->m_cashItemCovers[size_t(i)] = Sprite("cover", b->transform(), "hud_booster_lock", {0, 0}, {116, 116}, 25)->gameObject();
         s->m_cashItemButtons[size_t(i)] = obj;
+        AnimateButton(b);
     }
+
     UIButton* ad = ui::Button("AdPiece", root, "hud_ad_piece", {262, by}, {96, 96}, 20, [s] { s->AdClick(); },
                               UISpriteType::Simple);
     auto* idle = ad->gameObject()->AddComponent<UITweenScale>();
@@ -187,16 +262,50 @@ void BuildOverlays(UI_ThreeMatch* s, Transform* root) {
     s->m_zivavUvaText->SetActive(false);
 
     GameObject* clear = Node("StageClear", root, {0, 120});
+    clear->SetActive(false);
     Sprite("ribbon", clear->transform(), "ui_ribbon", {0, 0}, {560, 130}, 600, UISpriteType::Sliced);
     Outlined(ui::TextLabel("text", clear->transform(), kTextStageClear, {0, 8}, {460, 70}, 56, 601, ui::kTitle));
+    {
+        // Shown: the ribbon pops in and sways for its three seconds (the bonus time waits for
+        // the state's length), and the stars pop over it.
+        auto c = std::make_shared<AnimationClip>("clear");
+        c->ScaleLinear({{0, 0.2f}, {0.25f, 1.15f}, {0.4f, 1.0f}, {3.0f, 1.0f}});
+        c->Linear("", AnimProperty::RotationZ, {{0.4f, 0}, {1.1f, 3}, {1.8f, -3}, {2.5f, 0}});
+        c->Event(0.35f, "PopTextSprite", "clear_stars");
+        c->SetLength(3.0f);
+        clear->AddComponent<Animator>()->SetController(PlayAniController("Clear", c));
+        clear->AddComponent<PlayAni>()->m_Play = PlayAni::AniPlay::Clear;
+        UI_ThreeMatch* screen = s;
+        engine::AnimationEvents::Register(clear->GetComponent<PlayAni>(), "PopTextSprite",
+                                          [screen](const engine::AnimationEvent& e) {
+                                              if (!ObjectPool::Instance || !screen->m_objPanel) return;
+                                              if (auto* t = ObjectPool::Instance->GetObject<Anim_Text>(
+                                                      kAnimTextTemplate, screen->m_objPanel->transform())) {
+                                                  t->gameObject()->SetLayer(screen->m_objPanel->layer(), true);
+                                                  t->transform()->SetLocalScale({1, 1, 1});
+                                                  t->transform()->SetLocalPosition({0, 0, 0});
+                                                  t->SetSprite(e.stringParameter);
+                                              }
+                                          });
+    }
     s->m_StageClear = clear;
-    clear->SetActive(false);
 
     UIButton* tap = ui::Button("MatchPause", root, "ui_dim", {0, 0}, {640, 1136}, 700, nullptr, UISpriteType::Simple);
     tap->gameObject()->GetComponent<UISprite>()->SetAnchors(UIAnchorTarget::Screen, 0, 0, 0, 0);
     tap->gameObject()->GetComponent<UISprite>()->SetColor(Color(0.12f, 0.04f, 0.08f, 0.25f));
     tap->normalColor = tap->pressedColor = tap->hoverColor = Color(0.12f, 0.04f, 0.08f, 0.25f);
-    Outlined(ui::TextLabel("text", tap->transform(), kTextTapToContinue, {0, -300}, {520, 50}, 36, 701, Color::White()));
+    {
+        UILabel* text = Outlined(
+            ui::TextLabel("text", tap->transform(), kTextTapToContinue, {0, -300}, {520, 50}, 36, 701, Color::White()));
+        GameObject* go = text->gameObject();
+        go->SetActive(false);
+        auto blink = std::make_shared<AnimationClip>("tip");
+        blink->AlphaLinear({{0, 1}, {0.5f, 0.35f}, {1.0f, 1}});
+        blink->loop = true;
+        go->AddComponent<Animator>()->SetController(PlayAniController("Tip", blink));
+        go->AddComponent<PlayAni>()->m_Play = PlayAni::AniPlay::Tip;
+        go->SetActive(true);
+    }
     GameObject* tapObj = tap->gameObject();
     tap->AddOnClick([tapObj] {
         tapObj->SetActive(false);
@@ -204,6 +313,29 @@ void BuildOverlays(UI_ThreeMatch* s, Transform* root) {
     });
     s->m_MatchPause = tapObj;
     tapObj->SetActive(false);
+}
+
+// A butterfly that comes in from either side now and then and wanders over the booster bar.
+void BuildButterfly(Transform* root) {
+    GameObject* points = Node("ButterflyPath", root);
+    auto* path = points->AddComponent<ButterflyPath>();
+    for (Vec2 p : {Vec2{-380, -470}, Vec2{380, -500}, Vec2{-380, -540}, Vec2{380, -450}})
+        path->startPoint.push_back(Node("start", points->transform(), p));
+    for (Vec2 p : {Vec2{-260, -468}, Vec2{-90, -540}, Vec2{40, -452}, Vec2{180, -536}, Vec2{250, -462}, Vec2{-210, -532}})
+        path->wayPoint.push_back(Node("way", points->transform(), p));
+    GameObject* go = Node("Butterfly", root);
+    go->SetActive(false);
+    UISprite* nabi = Sprite("nabi", go->transform(), "butterfly", {0, 0}, {48, 42}, 8);
+    auto* flap = nabi->gameObject()->AddComponent<UITweenScale>();
+    flap->from = {1, 1, 1};
+    flap->to = {1, 0.4f, 1};
+    flap->duration = 0.18f;
+    flap->style = UITweenStyle::PingPong;
+    auto* fly = go->AddComponent<Butterfly>();
+    fly->butterflyPath = path;
+    fly->nabi = nabi;
+    fly->colors = {Color::FromHex(0xFFB3D1), Color::FromHex(0xFFE28A), Color::FromHex(0xB8E6FF), Color::FromHex(0xC9F2B5)};
+    go->SetActive(true);
 }
 
 }  // namespace
@@ -252,6 +384,17 @@ void RegisterPlayTemplates() {
             return go;
         };
     };
+    Scene::RegisterTemplate(kAnimTextTemplate, [](Transform* parent) {
+        GameObject* go = TemplateRoot("AnimText", parent);
+        go->SetActive(false);
+        Sprite("pic", go->transform(), "", {0, 228}, {240, 110}, 610);
+        auto pop = std::make_shared<AnimationClip>("pop");
+        pop->ScaleLinear({{0, 0}, {0.2f, 1.2f}, {0.35f, 1.0f}}, "pic");
+        pop->AlphaLinear({{0, 1}, {0.8f, 1}, {1.1f, 0}}, "pic");
+        go->AddComponent<engine::LegacyAnimation>()->AddClip(pop);
+        go->AddComponent<Anim_Text>();
+        return go;
+    });
     Scene::RegisterTemplate("presentation/PF_ShufflingText", aniText("ShufflingText", kTextShuffle, 0));
     Scene::RegisterTemplate("presentation/PF_BonusTime", aniText("BonusTime", kTextBonusTime, 60));
     Scene::RegisterTemplate("presentation/PF_MoveWarning", [](Transform* parent) {
@@ -300,10 +443,14 @@ UI_ThreeMatch* BuildPlayScreen(Transform* ui) {
     GameObject* hud = Node("ThreeMatchObject", root->transform());
     hud->AddComponent<UIPanel>()->SetDepth(1);
     s->m_threeMatchObject = hud;
-    s->m_topPoint = Node("TopPoint", hud->transform(), {0, PlayScreenLayout::kTopBarBottom})->transform();
+    // The top bar and the board's upper anchor move below the top banner while it is loaded.
+    GameObject* top = Node("Top", hud->transform());
+    top->AddComponent<AdsHightController>();
+    s->m_topPoint = Node("TopPoint", top->transform(), {0, PlayScreenLayout::kTopBarBottom})->transform();
     s->m_bottomPoint = Node("BottomPoint", hud->transform(), {0, PlayScreenLayout::kBottomBarTop})->transform();
-    BuildTopBar(s, hud->transform());
+    BuildTopBar(s, top->transform());
     BuildBoosterBar(s, hud->transform());
+    BuildButterfly(hud->transform());
     BuildOverlays(s, hud->transform());
 
     GameObject* fx = Node("ObjPanel", root->transform());

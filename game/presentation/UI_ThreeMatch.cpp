@@ -241,6 +241,7 @@ void UI_ThreeMatch::UI_Init() {
     m_lastComboText = 0;
     m_lastComboBanner = -1;
     if (AdManager* ads = AdManager::Instance) ads->Init();
+    StartBanner();
 }
 
 void UI_ThreeMatch::MissionInit(const std::vector<MissionInfo>& list) {

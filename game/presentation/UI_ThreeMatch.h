@@ -208,6 +208,12 @@ public:
     bool cashItemBusy() const { return m_CashItemBusy; }
     void SetAdBtn(bool show);
     void AdClick();
+    // The top banner: checked every 0.5 s from the stage start until it shows, at most 101
+    // checks without one; then the layout under the screen moves below it.
+    static constexpr float kBannerCheckSeconds = 0.5f;
+    static constexpr int kBannerAttempts = 100;
+    int m_bannerChecks = 0;   // checks of this stage's banner routine
+    int m_bannersShown = 0;   // banners the routine has shown this run
     Board* m_CashItemTarget = nullptr;  // the last cell a booster press reached
 
 private:
@@ -215,6 +221,9 @@ private:
     engine::Routine Co_CashScene(Board* board, CashItem c, int generation);
     engine::Routine ShowAd();
     void AdReward();
+    void StartBanner();
+    engine::Routine Co_Banner();
+    engine::RoutineRef m_bannerRoutine;
     engine::Vec3 BoardToHud(engine::Vec3 boardWorld) const;
     void MakePools();
     engine::GameObject* TakeFromPool(const std::string& templ);

@@ -17,6 +17,8 @@
 #include "game/match/MatchManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/AdManager.h"
+#include "game/ui/LayoutHelpers.h"
+#include "game/ui/ItemBuyWindow.h"
 #include "game/ui/Windows.h"
 #include "game/ui/WindowManager.h"
 
@@ -26,8 +28,6 @@ namespace {
 
 constexpr int kArmedDepth = 1001;  // lifts the armed button above the dim block
 constexpr float kCashSceneSeconds = 0.5f;
-// Shown when the buy window cannot open (no such window in this build).
-constexpr int kNoBoosterLeftText = 2900;
 
 void Pop(engine::Transform* tr) {
     engine::Tweens::Kill(tr);
@@ -117,9 +117,7 @@ void UI_ThreeMatch::CashItemSelect(CashItem c) {
         // None left: the buy path; the armed booster stays as it was.
         WindowManager* wm = WindowManager::instance;
         if (!wm) return;
-        if (!wm->Open(WindowIds::item_buy_window))
-            if (auto* notice = wm->Open<NoticeWindow>(WindowIds::notice_window))
-                notice->notice_setting(LocalText(kNoBoosterLeftText), nullptr);
+        if (auto* buy = wm->Open<ItemBuyWindow>(WindowIds::item_buy_window)) buy->SetItem(int(c));
         return;
     }
     SetArmed(c);
@@ -282,4 +280,35 @@ void UI_ThreeMatch::AdReward() {
     if (auto* w = wm ? wm->Open<OneButtonWindow>(WindowIds::one_button_window) : nullptr)
         w->SetUI(18, 252, 1, AdRewardIcon(m_adRewardItem), place);
     else place();
+}
+
+// --- the top banner --------------------------------------------------------------------------
+
+void UI_ThreeMatch::StartBanner() {
+    // One routine at a time: a new stage's start replaces the previous stage's wait.
+    StopRoutine(m_bannerRoutine);
+    m_bannerChecks = 0;
+    GameManager* gm = GameManager::Instance;
+    if (gm && gm->m_GameData && gm->m_GameData->IsAdFree()) return;
+    // The routine runs on the screen and stops with it; a stage set up while the screen is
+    // hidden shows no banner.
+    if (gameObject()->activeInHierarchy()) m_bannerRoutine = StartRoutine(Co_Banner());
+}
+
+engine::Routine UI_ThreeMatch::Co_Banner() {
+    int attempts = 0;
+    while (true) {
+        co_await engine::WaitForSeconds(kBannerCheckSeconds);
+        ++m_bannerChecks;
+        AdManager* ads = AdManager::Instance;
+        if (!ads || !ads->IsBannerTopReady()) {
+            if (++attempts > kBannerAttempts) co_return;
+            continue;
+        }
+        if (!ads->Banner_Top_Show()) continue;  // not counted: the next check follows
+        ++m_bannersShown;
+        if (auto* lift = gameObject()->GetComponentInChildren<AdsHightController>(); lift && lift->enabled())
+            lift->UpdateHight();
+        co_return;
+    }
 }

@@ -174,19 +174,7 @@ void GPGS_Manager::Notice(const std::string& text) {
         engine::Log::Warning("games service: " + text);
         return;
     }
-    BaseWindow* current = wm->GetWindow(WindowIds::notice_window);
-    if (current && current->isClosing() && current->gameObject()->activeInHierarchy()) {
-        StartRoutine(Co_NoticeWhenClosed(text));
-        return;
-    }
     if (auto* w = wm->Open<NoticeWindow>(WindowIds::notice_window)) w->notice_setting(text, nullptr);
-}
-
-engine::Routine GPGS_Manager::Co_NoticeWhenClosed(std::string text) {
-    co_await engine::WaitUntil([] {
-        return !WindowManager::instance || !WindowManager::instance->IsActive(WindowIds::notice_window);
-    });
-    Notice(text);
 }
 
 void GPGS_Manager::HideLoading() {

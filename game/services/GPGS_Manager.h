@@ -96,7 +96,6 @@ protected:
     void Update() override;
 
 private:
-    engine::Routine Co_NoticeWhenClosed(std::string text);
     static void HideLoading();
     double m_openedPlayedSeconds = 0;  // the played time of the snapshot opened for a load
     float m_unsavedPlay = 0;           // played seconds not yet put in the store

@@ -181,14 +181,16 @@ bool LocalAd_Manager::Banner_Bottom_Show() {
     return true;
 }
 
+// Hiding a shown banner leaves it loaded; hiding one that never loaded (or is still loading)
+// must not make it look ready, or the load is skipped and a show finds nothing to show.
 void LocalAd_Manager::Banner_Top_Hide() {
     if (Network()) Network()->HideBanner(m_topBannerAd_Id);
-    m_topBannerState = AdState::Ready;
+    if (m_topBannerState == AdState::Show) m_topBannerState = AdState::Ready;
 }
 
 void LocalAd_Manager::Banner_Bottom_Hide() {
     if (Network()) Network()->HideBanner(m_bottomBannerAd_Id);
-    m_bottomBannerState = AdState::Ready;
+    if (m_bottomBannerState == AdState::Show) m_bottomBannerState = AdState::Ready;
 }
 
 bool LocalAd_Manager::ShowInterstitial(std::function<void()> interstitialCall) {

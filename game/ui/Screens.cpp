@@ -252,6 +252,20 @@ void BuildMenu(Transform* parent) {
     menu->m_startStage = Label("stage", play->transform(), {0, -24}, {240, 34}, 26, 6, Color::FromHex(0xE9FFF4));
 }
 
+// --- sky -----------------------------------------------------------------------------------
+
+// Clouds drifting slowly over the map's background: two copies of the strip side
+// by side, moved by `Sky`.
+void BuildSky(Transform* parent) {
+    GameObject* sky = ui::Node("sky", parent, {0, 320});
+    UISprite* strip = Sprite("clouds", sky->transform(), "", {0, 0}, {640, 200}, 0);
+    Sprite("a", strip->transform(), "map_clouds", {0, 0}, {640, 200}, 1);
+    Sprite("b", strip->transform(), "map_clouds", {640, 0}, {640, 200}, 1);
+    auto* s = sky->AddComponent<Sky>();
+    s->speed = -0.01f;
+    s->target = strip;
+}
+
 }  // namespace
 
 Loading* BuildLoadingOverlay(Transform* ui) {
@@ -296,6 +310,7 @@ UI_WorldMap* BuildWorldMap(Transform* ui) {
     auto* bar = root->AddComponent<WorldMapUI>();
     bar->m_background = Backdrop(root->transform(), "map_bg_1");
     bar->m_backSpriteName = {"map_bg_1", "map_bg_2", "map_bg_3", "map_bg_4"};
+    BuildSky(root->transform());
     BuildStageList(root->transform());
     BuildTopBar(root->transform(), bar);
     BuildMenu(root->transform());

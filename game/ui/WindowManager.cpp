@@ -186,8 +186,16 @@ BaseWindow* WindowManager::Open(WindowIds id) {
         w->id = id;
         m_windowList[id] = engine::Ref<BaseWindow>(w);
     }
+    if (w->m_closing && w->gameObject()->activeSelf()) {
+        // Reopened during its close animation: that close ends here (its close action runs, and
+        // its animation's end can no longer take the new opening down), and the window opens
+        // afresh with its open animation.
+        for (engine::Component* c : w->gameObject()->GetComponents<engine::Component>())
+            if (auto* receiver = dynamic_cast<IAniWindow*>(c)) receiver->RemoveEndAniCall();
+        SetActive(w->gameObject(), false);
+        if (auto* bw = dynamic_cast<BackBaseWindow*>(w)) std::erase(m_backWindowList, bw);
+    }
     SetActive(w->gameObject(), true);
-    // A window reopened while it was closing is open again and takes input.
     w->m_closing = false;
     w->SetTakesInput(true);
     if (!AdManager::IsShowAd()) SoundManager::Instance()->PlayEffect("popup");

@@ -6,8 +6,13 @@
 #include "engine/render/Animator.h"
 #include "engine/ui/UIPanel.h"
 #include "game/ui/ConsentWindow.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/ItemBuyWindow.h"
+#include "game/ui/GameContinueWindow.h"
+#include "game/ui/GameResultWindow.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/OptionWindows.h"
+#include "game/ui/PauseWindow.h"
+#include "game/ui/ShopWindow.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
 
@@ -240,7 +245,12 @@ void Template(const std::string& name, std::function<GameObject*(Transform*)> bu
 
 void RegisterWindowTemplates() {
     ui::RegisterBorders();
-    RegisterMatchWindows();
+    RegisterMissionWindow();
+    RegisterPauseWindow();
+    RegisterItemBuyWindow();
+    RegisterShopWindow();
+    RegisterGameEndWindows();
+    RegisterGameResultWindow();
     Template("notice_window", BuildNotice);
     Template("one_button_window", [](Transform* p) {
         GameObject* root = nullptr;

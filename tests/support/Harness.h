@@ -23,7 +23,9 @@
 #include "game/match/steps/MatchingStep.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/GameContinueWindow.h"
+#include "game/ui/GameResultWindow.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/WindowTemplates.h"
 #include "game/ui/WindowManager.h"
 #include "support/BoardFixture.h"
@@ -43,13 +45,16 @@ protected:
         screen3 = screen->AddComponent<UI_ThreeMatch>();
         tutorial = GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
         RegisterWindowTemplates();
+        savedGoalSeconds = MissionWindow::AutoDismissSeconds;
         MissionWindow::AutoDismissSeconds = 0;
         Frames(1);
     }
     void TearDown() override {
-        MissionWindow::AutoDismissSeconds = 1.0f;
+        MissionWindow::AutoDismissSeconds = savedGoalSeconds;
         BoardFixture::TearDown();
     }
+
+    float savedGoalSeconds = 0;
 
     // Seconds a cell may stay busy, or SpecialEffect set, before the watchdog fails the test.
     float watchdogSeconds = 20.0f;
@@ -222,13 +227,13 @@ protected:
     bool AcceptContinue() {
         GameContinueWindow* w = ContinueWindow();
         if (!w) return false;
-        w->Accept();
+        w->Click_Continue();
         return true;
     }
     bool DeclineContinue() {
         GameContinueWindow* w = ContinueWindow();
         if (!w) return false;
-        w->Decline();
+        w->Click_EndGame();
         return true;
     }
     // The player taps the skip overlay of bonus time.

@@ -7,6 +7,8 @@ Made here:
   piece_<colour>_line_x|line_y|line_c|bomb|butterfly|chameleon  (a marking over each plain piece)
   panel_creator_*                                               (the dispenser tab with its icons,
                                                                  panel_creator_empty with arrows)
+  panel_cracker_<colour>, panel_ring_<colour>                   (the coloured obstacles with
+                                                                 their colour's piece outline)
   panel_cake_a..d, panel_jeweltree_a..d                         (quarters of one 2 x 2 drawing,
                                                                  tools/art/cake_2x2.svg and
                                                                  tools/art/jeweltree_2x2.svg)
@@ -108,21 +110,30 @@ def mark_bomb(colour):
 
 
 def mark_butterfly(colour):
+    """A white butterfly with spread wings: big upper wings, small lower ones, a dark body and
+    knobbed feelers, so it reads as a butterfly (not a flower) at play size."""
     d, l = DARK[colour], LIGHT[colour]
+    # Drawn on a 70-unit grid, then shrunk round the piece's middle so the wings stay inside the
+    # narrowest outline (the star's arms, the drop's tip).
     return (
-        f'  <g fill="#ffffff" stroke="{d}" stroke-width="2">\n'
-        '    <ellipse cx="24" cy="27" rx="12" ry="9" transform="rotate(-30 24 27)"/>\n'
-        '    <ellipse cx="46" cy="27" rx="12" ry="9" transform="rotate(30 46 27)"/>\n'
-        '    <ellipse cx="26" cy="44" rx="8" ry="6.5" transform="rotate(30 26 44)"/>\n'
-        '    <ellipse cx="44" cy="44" rx="8" ry="6.5" transform="rotate(-30 44 44)"/>\n'
+        '  <g transform="translate(35 38) scale(0.84) translate(-35 -35)">\n'
+        f'  <g fill="#ffffff" stroke="{d}" stroke-width="2.4" stroke-linejoin="round">\n'
+        '    <path d="M34 32 C29 17 14 11 9 19 C5 27 14 37 34 37 Z"/>\n'
+        '    <path d="M36 32 C41 17 56 11 61 19 C65 27 56 37 36 37 Z"/>\n'
+        '    <path d="M34 38 C24 38 15 43 17 51 C19 58 30 55 34 43 Z"/>\n'
+        '    <path d="M36 38 C46 38 55 43 53 51 C51 58 40 55 36 43 Z"/>\n'
         "  </g>\n"
         f'  <g fill="{l}">\n'
-        '    <circle cx="23" cy="27" r="4"/><circle cx="47" cy="27" r="4"/>\n'
-        '    <circle cx="27" cy="44" r="2.6"/><circle cx="43" cy="44" r="2.6"/>\n'
+        '    <ellipse cx="20" cy="25" rx="5.5" ry="4.2" transform="rotate(-25 20 25)"/>\n'
+        '    <ellipse cx="50" cy="25" rx="5.5" ry="4.2" transform="rotate(25 50 25)"/>\n'
+        '    <circle cx="24" cy="48" r="3"/><circle cx="46" cy="48" r="3"/>\n'
         "  </g>\n"
-        f'  <path d="M35 25 L35 50" stroke="{d}" stroke-width="5" stroke-linecap="round"/>\n'
-        f'  <path d="M35 25 C33 20 30 17 27 16 M35 25 C37 20 40 17 43 16" fill="none" stroke="{d}"'
+        f'  <path d="M35 29 L35 52" stroke="{d}" stroke-width="5" stroke-linecap="round"/>\n'
+        f'  <circle cx="35" cy="27" r="3.6" fill="{d}"/>\n'
+        f'  <path d="M34 25 C32 19 29 15 25 13 M36 25 C38 19 41 15 45 13" fill="none" stroke="{d}"'
         ' stroke-width="2" stroke-linecap="round"/>\n'
+        f'  <g fill="{d}"><circle cx="25" cy="13" r="2.2"/><circle cx="45" cy="13" r="2.2"/></g>\n'
+        "  </g>\n"
     )
 
 
@@ -240,6 +251,52 @@ def make_creators():
 
 
 # ---------------------------------------------------------------------------------------------
+# Coloured obstacles (72 x 72): the cracker and the ring come in one picture per colour, pale so
+# the game's tint with the piece colour shows through, and each carries its colour's piece
+# outline, so a player who cannot tell the colours apart still sees which pieces break it.
+
+# The plain pieces' outlines on their 70-unit grid (centre 35 35).
+OUTLINE = {
+    "red": '<path d="M35 63.5 C20 51.5 4 41.5 4 23.5 C4 11.5 12 4.5 21.5 4.5 C28 4.5 32.5 8 35 13'
+           ' C37.5 8 42 4.5 48.5 4.5 C58 4.5 66 11.5 66 23.5 C66 41.5 50 51.5 35 63.5 Z"/>',
+    "yellow": '<path d="M35 7 L43.5 25.5 L63.5 27.5 L48.5 41 L53 61 L35 50.5 L17 61 L21.5 41 L6.5 27.5 L26.5 25.5 Z"/>',
+    "green": '<circle cx="35" cy="19" r="14.5"/><circle cx="51" cy="35" r="14.5"/>'
+             '<circle cx="35" cy="51" r="14.5"/><circle cx="19" cy="35" r="14.5"/>'
+             '<rect x="21" y="21" width="28" height="28"/>',
+    "blue": '<path d="M35 4 C45 17.5 61 29.5 61 42.5 C61 57 49.5 64 35 64 C20.5 64 9 57 9 42.5 C9 29.5 25 17.5 35 4 Z"/>',
+    "purple": '<path d="M18 9 L52 9 L65.5 26 L35 65 L4.5 26 Z"/>',
+    "orange": '<path d="M35 5 L61 20 L61 50 L35 65 L9 50 L9 20 Z"/>',
+}
+
+
+def badge(colour, cx, cy, size, fill, stroke, stroke_width):
+    """The colour's outline, `size` units across, centred on (cx, cy)."""
+    k = size / 70.0
+    return (f'  <g transform="translate({cx} {cy}) scale({k:.4f}) translate(-35 -35)" fill="{fill}"'
+            f' stroke="{stroke}" stroke-width="{stroke_width / k:.2f}" stroke-linejoin="round">'
+            f'{OUTLINE[colour]}</g>\n')
+
+
+def make_coloured_panels():
+    cracker = inner("panel_cracker")
+    cracker = re.sub(r'\s*<g fill="#b0b0b0">.*?</g>', "", cracker, flags=re.S)
+    corners = ('  <g fill="#b0b0b0">\n'
+               '    <circle cx="16" cy="16" r="2.4"/><circle cx="56" cy="16" r="2.4"/>\n'
+               '    <circle cx="16" cy="54" r="2.4"/><circle cx="56" cy="54" r="2.4"/>\n'
+               "  </g>\n")
+    ring = inner("panel_ring")
+    ring = re.sub(r'\s*<g fill="#ffffff" stroke="#c8b8dc".*?</g>', "", ring, flags=re.S)
+    for colour in COLOURS:
+        shape = badge(colour, 36, 35, 36, "#a6a6a6", "#7c7c7c", 2.2)
+        write(f"panel_cracker_{colour}",
+              svg(72, 72, f"the cracker that {colour} pieces break, with their outline", cracker + corners + shape))
+        charms = "".join(badge(colour, 36 + dx, 36 + dy, 19, "#ffffff", "#5a4a6a", 2.2)
+                         for dx, dy in ((-21.2, -21.2), (21.2, -21.2), (-21.2, 21.2), (21.2, 21.2)))
+        write(f"panel_ring_{colour}",
+              svg(72, 72, f"the sugar ring of {colour} pieces, with their outline as charms", ring + charms))
+
+
+# ---------------------------------------------------------------------------------------------
 # 2 x 2 panels: one 144 x 144 drawing, each quarter shows its part of it through its viewBox
 
 QUARTERS = {"a": "0 0", "b": "72 0", "c": "0 72", "d": "72 72"}
@@ -256,6 +313,7 @@ def main():
         sys.exit("no sprite folder at " + SPRITES)
     make_specials()
     make_creators()
+    make_coloured_panels()
     make_quarters("cake_2x2", "panel_cake", "the cake")
     make_quarters("jeweltree_2x2", "panel_jeweltree", "the jewel tree")
 

@@ -111,77 +111,136 @@ Buffer Fx(double seconds, const std::function<void(Buffer&)>& body, double peak 
 
 // --- music beds --------------------------------------------------------------------------------
 
+// I vi IV V and friends, as semitone offsets from the tonic.
+const std::vector<int> I{0, 4, 7}, ii{2, 5, 9}, iii{4, 7, 11}, IV{5, 9, 12}, V{7, 11, 14}, vi{9, 12, 16};
+
 struct Song {
     double bpm;
-    int root;                               // MIDI note of the key's tonic
-    std::vector<std::vector<int>> chords;   // one chord (scale degrees from root, in semitones) per bar
+    int root;                           // MIDI note of the key's tonic
+    std::vector<std::vector<int>> a;    // the four chords of the A section, one a bar
+    std::vector<std::vector<int>> b;    // the four chords of the B section
     uint64_t seed;
-    double melodyAmp = 0.22;
-    bool bouncy = false;                    // eighth-note melody and a plucky bass
-    bool shaker = true;
+    double melodyAmp = 0.2;
+    bool bouncy = false;                // a plucky bass on every beat and a busier beat
+    std::string form = "AABA";          // the order of the sections; the track loops after the last
 };
 
-// A loopable bed: soft pad, bass, a melody made from the chord tones and the pentatonic scale,
-// and a quiet shaker. Rendered into a wrapping buffer, so the loop point is seamless.
+// One note of a melody: where it starts and how long it lasts in eighths, and its step on a
+// two-octave pentatonic ladder.
+struct MelodyNote {
+    int slot, len, step;
+};
+
+// A two-bar motif: a few notes on the eighth grid, walking the ladder in small steps.
+std::vector<MelodyNote> Motif(Rng& r, int startStep, bool busy) {
+    std::vector<MelodyNote> m;
+    int step = startStep;
+    for (int slot = 0; slot < 16;) {
+        const bool strong = slot % 4 == 0;
+        if (!strong && r.Uniform() < (busy ? 0.2 : 0.4)) {  // a rest now and then, never on the beat
+            ++slot;
+            continue;
+        }
+        const int len = std::min(16 - slot, (r.Uniform() < (busy ? 0.7 : 0.45)) ? 1 : (r.Uniform() < 0.7 ? 2 : 3));
+        step = std::clamp(step + r.Range(-2, 3), 0, 9);
+        m.push_back({slot, len, step});
+        slot += len;
+    }
+    return m;
+}
+
+int LadderNote(int root, int step) {
+    const int pent[] = {0, 2, 4, 7, 9};
+    return root + 12 + pent[step % 5] + 12 * (step / 5);
+}
+
+int NearestChordTone(int root, const std::vector<int>& chord, int note) {
+    int best = note, bestDist = 99;
+    for (int tone : chord)
+        for (int o = 0; o <= 36; o += 12) {
+            const int c = root + tone + o;
+            if (std::abs(c - note) < bestDist) bestDist = std::abs(c - note), best = c;
+        }
+    return best;
+}
+
+// A loopable track in sections: each section is a motif and its answer over four chords; A comes
+// back unchanged, B climbs higher on its own motif, and the last section ends on the tonic so the
+// loop lands home. Under the melody: a soft detuned pad, the bass, a light kick and clap, and a
+// shaker. Rendered into a wrapping buffer, so notes ringing past the end fall into the start and
+// the loop point is seamless.
 Buffer Music(const Song& s) {
     const double beat = 60.0 / s.bpm;
-    const int bars = int(s.chords.size());
+    const double eighth = beat / 2;
+    const int bars = 4 * int(s.form.size());
     Buffer b(bars * 4 * beat, true);
     Rng r(s.seed);
-    const int pent[] = {0, 2, 4, 7, 9};
-    int melodyStep = 2;  // index into a two-octave pentatonic ladder
-    for (int bar = 0; bar < bars; ++bar) {
-        const double t0 = bar * 4 * beat;
-        const auto& ch = s.chords[size_t(bar)];
-        // Pad: the chord's tones, two detuned sines each, slow in and out.
-        for (int tone : ch)
-            for (double det : {-0.06, 0.06}) {
-                Note n = N(t0, 4 * beat + 0.3, MidiHz(s.root + tone + det), 0.045, Wave::Sine, {0.35, 0, 0, 0.45});
-                n.tremoloHz = 0.5;
-                n.tremoloDepth = 0.15;
-                Tone(b, n);
+    // The motifs of each section, drawn once: a section sounds the same each time it comes.
+    const std::vector<MelodyNote> motifA = Motif(r, 4, s.bouncy), motifB = Motif(r, 6, s.bouncy);
+    std::vector<MelodyNote> answerA = motifA, answerB = motifB;  // the same rhythm, a new ending
+    for (auto* ans : {&answerA, &answerB})
+        for (size_t k = ans->size() > 2 ? ans->size() - 2 : 0; k < ans->size(); ++k)
+            (*ans)[k].step = std::clamp((*ans)[k].step + r.Range(-2, 2), 0, 9);
+
+    for (size_t sec = 0; sec < s.form.size(); ++sec) {
+        const bool isB = s.form[sec] == 'B';
+        const auto& chords = isB ? s.b : s.a;
+        const double t0 = double(sec) * 16 * beat;
+        for (int bar = 0; bar < 4; ++bar) {
+            const double tb = t0 + bar * 4 * beat;
+            const auto& ch = chords[size_t(bar)];
+            // Pad: the chord's tones, two detuned sines each, slow in and out.
+            for (int tone : ch)
+                for (double det : {-0.06, 0.06}) {
+                    Note n = N(tb, 4 * beat + 0.3, MidiHz(s.root + tone + det), 0.04, Wave::Sine, {0.35, 0, 0, 0.45});
+                    n.tremoloHz = 0.5;
+                    n.tremoloDepth = 0.15;
+                    Tone(b, n);
+                }
+            // Bass: the root on beats 1 and 3 (bouncy: every beat, with octave jumps).
+            const int bassNote = s.root + ch[0] - 24;
+            for (int q = 0; q < 4; ++q) {
+                if (!s.bouncy && (q % 2)) continue;
+                const int oct = (s.bouncy && q % 2) ? 12 : 0;
+                Tone(b, N(tb + q * beat, beat * (s.bouncy ? 0.9 : 1.8), MidiHz(bassNote + oct), 0.15, Wave::Triangle,
+                          {0.01, s.bouncy ? 0.15 : 0.4, 0.3, 0.06}));
             }
-        // Bass: root on beats 1 and 3 (bouncy: every beat, octave jumps).
-        const int bassNote = s.root + ch[0] - 24;
-        for (int q = 0; q < 4; ++q) {
-            if (!s.bouncy && (q % 2)) continue;
-            const int oct = (s.bouncy && q % 2) ? 12 : 0;
-            Tone(b, N(t0 + q * beat, beat * (s.bouncy ? 0.9 : 1.8), MidiHz(bassNote + oct), 0.16, Wave::Triangle,
-                      {0.01, s.bouncy ? 0.15 : 0.4, 0.3, 0.06}));
+            // Beat: a soft kick on 1 and 3 (bouncy: every beat), a clap on 2 and 4, a shaker on the eighths.
+            for (int q = 0; q < 4; ++q) {
+                const double tq = tb + q * beat;
+                if (q % 2 == 0 || s.bouncy)
+                    Tone(b, Glide(tq, 0.14, 130, 48, q % 2 ? 0.18 : 0.3, Wave::Sine, {0.002, 0.05, 0, 0.03}));
+                if (q % 2 == 1)
+                    Noise(b, Nz(tq, 0.12, 0.1, 5000, 2500, 900, {0.001, 0.035, 0, 0.02},
+                                s.seed * 977 + uint64_t(sec * 64 + bar * 4 + q)));
+            }
+            for (int e = 0; e < 8; ++e)
+                Noise(b, Nz(tb + e * eighth, 0.05, (e % 2) ? 0.045 : 0.022, 9000, 9000, 4000, {0.002, 0.018, 0, 0.01},
+                            s.seed * 131 + uint64_t(sec * 64 + bar * 8 + e)));
         }
-        // Melody: steps on the pentatonic ladder, landing on chord tones on strong beats.
-        const int slots = s.bouncy ? 8 : 4;
-        const double slot = 4 * beat / slots;
-        for (int k = 0; k < slots; ++k) {
-            if (k > 0 && r.Uniform() < 0.22) continue;  // a rest now and then
-            melodyStep = std::clamp(melodyStep + r.Range(-2, 3), 0, 9);
-            int note = s.root + 12 + pent[melodyStep % 5] + 12 * (melodyStep / 5);
-            if (k % (slots / 2) == 0) {  // strong beat: snap to the nearest chord tone
-                int best = note, bestDist = 99;
-                for (int tone : ch)
-                    for (int o = 0; o <= 24; o += 12) {
-                        const int c = s.root + tone + o + 12;
-                        if (std::abs(c - note) < bestDist) bestDist = std::abs(c - note), best = c;
-                    }
-                note = best;
+        // Melody: the motif over bars 1-2, its answer over bars 3-4; the strong beats land on
+        // chord tones, and the very last note of the track on the tonic.
+        const bool last = sec + 1 == s.form.size();
+        for (int half = 0; half < 2; ++half) {
+            const auto& notes = half == 0 ? (isB ? motifB : motifA) : (isB ? answerB : answerA);
+            for (size_t k = 0; k < notes.size(); ++k) {
+                const MelodyNote& mn = notes[k];
+                const int bar = half * 2 + mn.slot / 8;
+                const auto& ch = chords[size_t(bar)];
+                int note = LadderNote(s.root, mn.step + (isB ? 1 : 0));
+                if (mn.slot % 8 == 0 || mn.len >= 3) note = NearestChordTone(s.root + 12, ch, note);
+                if (last && half == 1 && k + 1 == notes.size()) note = NearestChordTone(s.root + 12, {0}, note);
+                const double at = t0 + half * 8 * beat + mn.slot * eighth;
+                const double len = mn.len * eighth;
+                Tone(b, N(at, len + 0.05, MidiHz(note), s.melodyAmp, Wave::Triangle, {0.008, 0.25, 0.25, 0.05}));
+                Tone(b, N(at, len + 0.05, MidiHz(note + 12), s.melodyAmp * 0.22, Wave::Sine, {0.004, 0.12, 0, 0.04}));
             }
-            const double len = slot * (r.Uniform() < 0.3 ? 2 : 1);
-            Tone(b, N(t0 + k * slot, len, MidiHz(note), s.melodyAmp, Wave::Triangle, {0.008, 0.25, 0.25, 0.05}));
-            Tone(b, N(t0 + k * slot, len, MidiHz(note + 12), s.melodyAmp * 0.25, Wave::Sine, {0.004, 0.12, 0, 0.04}));
         }
-        // Shaker on the off-beats.
-        if (s.shaker)
-            for (int e = 0; e < 8; ++e) {
-                const double amp = (e % 2) ? 0.05 : 0.025;
-                Noise(b, Nz(t0 + e * beat / 2, 0.06, amp, 9000, 9000, 4000, {0.002, 0.02, 0, 0.01}, s.seed + uint64_t(bar * 8 + e)));
-            }
     }
     Finish(b, 0.5, false);
     return b;
 }
 
-// I vi IV V and friends, as semitone offsets from the tonic.
-const std::vector<int> I{0, 4, 7}, ii{2, 5, 9}, iii{4, 7, 11}, IV{5, 9, 12}, V{7, 11, 14}, vi{9, 12, 16};
 
 // A seamless shimmer loop for the opening reward box.
 Buffer BoxOpenLoop() {
@@ -202,10 +261,12 @@ std::vector<std::pair<std::string, Recipe>> Recipes() {
     auto add = [&](std::string name, Recipe fn) { r.emplace_back(std::move(name), std::move(fn)); };
 
     // Music.
-    add("intro_bgm", [] { return Music({120, 60, {I, vi, IV, V, I, iii, IV, V}, 11}); });
-    add("play_bgm1", [] { return Music({126, 65, {I, IV, vi, V, I, IV, ii, V}, 23, 0.2, true}); });
-    add("play_bgm2", [] { return Music({112, 67, {vi, IV, I, V, vi, IV, ii, V}, 37}); });
-    add("clear_bgm", [] { return Music({132, 60, {I, IV, V, I}, 51, 0.24, true}); });
+    // The start screen and the world map: easy-going; in play: one bouncy, one dreamier;
+    // bonus time after a clear: quick and festive.
+    add("intro_bgm", [] { return Music({104, 60, {I, vi, IV, V}, {IV, V, iii, vi}, 11}); });
+    add("play_bgm1", [] { return Music({126, 65, {I, IV, vi, V}, {ii, V, I, vi}, 23, 0.19, true}); });
+    add("play_bgm2", [] { return Music({112, 67, {vi, IV, I, V}, {IV, I, ii, V}, 37}); });
+    add("clear_bgm", [] { return Music({144, 60, {I, IV, V, I}, {vi, IV, ii, V}, 51, 0.22, true}); });
 
     // Windows and buttons.
     add("popup", [] { return Fx(0.18, [](Buffer& b) { Pop(b, 0, 380, 980, 0.6, 0.12); Chime(b, 0.05, 1318.5, 0.15, 0.05); }); });
@@ -268,7 +329,15 @@ std::vector<std::pair<std::string, Recipe>> Recipes() {
             Chime(b, 0.02, f, 0.4, 0.09);
             Chime(b, 0.02, f * 1.5, 0.12, 0.06);
         }); });
-    add("drop", [] { return Fx(0.08, [](Buffer& b) { Tone(b, Glide(0, 0.07, 520, 300, 0.35, Wave::Sine, {0.001, 0.02, 0, 0.01})); }); });
+    // A column landing: heard after nearly every move, so soft and short.
+    add("drop", [] { return Fx(0.08, [](Buffer& b) { Tone(b, Glide(0, 0.07, 520, 300, 0.35, Wave::Sine, {0.001, 0.02, 0, 0.01})); }, 0.45); });
+    // No move left: the pieces are riffled like cards under a soft whoosh.
+    add("shuffle", [] { return Fx(0.6, [](Buffer& b) {
+        Whoosh(b, 0, 0.5, 0.3, 1200, 6000, 291);
+        for (int i = 0; i < 10; ++i)
+            Noise(b, Nz(0.03 + i * 0.04, 0.03, 0.35, 7000, 3000, 1500, {0.0005, 0.008, 0, 0.01}, uint64_t(292 + i)));
+        Tone(b, Glide(0.05, 0.45, 400, 800, 0.1, Wave::Triangle, {0.05, 0.2, 0, 0.1}));
+    }); });
     add("tm", [] { return Fx(0.4, [](Buffer& b) {
         Tone(b, Glide(0, 0.25, 700, 1600, 0.25, Wave::Sine, {0.005, 0.1, 0, 0.05}));
         Chime(b, 0.1, 1760, 0.35, 0.08);
@@ -369,6 +438,25 @@ std::vector<std::pair<std::string, Recipe>> Recipes() {
         for (int i = 0; i < 6; ++i) Chime(b, i * 0.07, MidiHz(i % 2 ? 86 : 83), 0.25, 0.05);
         Whoosh(b, 0, 0.45, 0.15, 2000, 5000, 161);
     }); });
+    // A four-piece shape made a line or a butterfly: a bright two-step "ta-da".
+    add("4m", [] { return Fx(0.6, [](Buffer& b) {
+        Tone(b, Glide(0, 0.18, 500, 1300, 0.22, Wave::Triangle, {0.005, 0.08, 0, 0.04}));
+        Chime(b, 0.07, MidiHz(84), 0.4, 0.12);
+        Chime(b, 0.15, MidiHz(91), 0.35, 0.14);
+        Sparkle(b, 0.2, 0.2, 4, 91, 271, 0.1);
+        Echo(b, 0.08, 0.25);
+    }); });
+    // Five in a line made a rainbow: a quick rising run over a shimmering hum.
+    add("5m", [] { return Fx(1.0, [](Buffer& b) {
+        const int run[] = {72, 76, 79, 84, 88, 91, 96};
+        for (int i = 0; i < 7; ++i) Chime(b, i * 0.045, MidiHz(run[i]), 0.3, 0.12);
+        Note hum = N(0.1, 0.8, MidiHz(84), 0.12, Wave::Sine, {0.05, 0.3, 0, 0.2});
+        hum.vibratoHz = 6;
+        hum.vibratoDepth = 0.3;
+        Tone(b, hum);
+        Sparkle(b, 0.3, 0.45, 8, 93, 281, 0.1);
+        Echo(b, 0.09, 0.3);
+    }); });
     add("ch_2", [] { return Fx(0.45, [](Buffer& b) {
         Tone(b, Glide(0, 0.4, 400, 1600, 0.3, Wave::Sine, {0.05, 0, 0, 0.05}));
         Sparkle(b, 0.15, 0.25, 4, 86, 171, 0.15);
@@ -403,6 +491,15 @@ std::vector<std::pair<std::string, Recipe>> Recipes() {
         Chime(b, 0, 1975, 0.35, 0.08);
         Chime(b, 0.04, 2637, 0.25, 0.07);
         Noise(b, Nz(0.02, 0.2, 0.25, 12000, 7000, 3000, {0.001, 0.05, 0, 0.03}, 241));
+    }); });
+    // A piece standing on a magic colour tile takes another colour: a wobbly rising bloop.
+    add("mcolor", [] { return Fx(0.5, [](Buffer& b) {
+        Note n = Glide(0, 0.36, 640, 1050, 0.32, Wave::Sine, {0.01, 0.18, 0, 0.05});
+        n.vibratoHz = 13;
+        n.vibratoDepth = 1.0;
+        Tone(b, n);
+        Chime(b, 0.16, MidiHz(90), 0.22, 0.07);
+        Chime(b, 0.23, MidiHz(95), 0.18, 0.07);
     }); });
     add("cre_candy2", [] { return Fx(0.35, [](Buffer& b) { Pop(b, 0, 350, 1000, 0.4, 0.08); Chime(b, 0.05, MidiHz(88), 0.3, 0.08); }); });
     add("blockchange", [] { return Fx(0.5, [](Buffer& b) {

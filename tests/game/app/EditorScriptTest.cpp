@@ -2,9 +2,7 @@
 // a stage, saves it, plays one move of it in the game and comes back; the saved file is a stage
 // the bot plays to its end.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,36 +10,17 @@
 
 #include "engine/res/TestTempDir.h"
 #include "game/app/PlayScript.h"
+#include "support/ScriptRun.h"
 
 namespace {
 
 using nlohmann::json;
 using testsupport::TestTempDir;
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-};
+using testsupport::GameRun;
+using testsupport::ReadJson;
 
-GameRun Crumbfall(const std::string& options) {
-    std::string cmd = std::string(CRUMBFALL_BINARY) + " --headless --resources '" + CRUMBFALL_RESOURCES_DIR + "' " +
-                      options + " 2>&1";
-    GameRun r;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) r.output.append(buf, n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-json ReadJson(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    json j = json::parse(in, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << p;
-    return j;
-}
+GameRun Crumbfall(const std::string& options) { return testsupport::RunCrumbfall(options); }
 
 TEST(EditorScriptParse, TheEditorCommandsCheckTheirArguments) {
     std::vector<crumbfall::ScriptLine> lines;

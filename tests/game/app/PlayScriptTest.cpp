@@ -1,12 +1,8 @@
 // The play script drives the game as a player does: it parses its commands strictly, runs the
 // game from its normal start-up, and its dumps and screenshots show what the player sees.
 // Most cases run the real executable on a temporary data folder.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,6 +11,7 @@
 
 #include "engine/res/TestTempDir.h"
 #include "game/app/PlayScript.h"
+#include "support/ScriptRun.h"
 
 namespace {
 
@@ -90,33 +87,12 @@ TEST(PlayScriptParse, ABadLineIsNamedWithItsNumberAndWhy) {
 
 // --- running the game -----------------------------------------------------------------------
 
-struct GameRun {
-    int status = -1;
-    std::string output;  // standard output and error
-};
+using testsupport::GameRun;
+using testsupport::ReadJson;
 
 // Runs crumbfall headless with the script text and the extra options, in `dir`'s data folder.
 GameRun RunScript(const TestTempDir& dir, const std::string& script, const std::string& options) {
-    const auto file = dir / "script.txt";
-    TestTempDir::Write(file, script);
-    std::string cmd = std::string(CRUMBFALL_BINARY) + " --headless --resources '" + CRUMBFALL_RESOURCES_DIR +
-                      "' --data-dir '" + (dir / "data").string() + "' --script '" + file.string() + "' " +
-                      options + " 2>&1";
-    GameRun r;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) r.output.append(buf, n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-json ReadJson(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    json j = json::parse(in, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << p;
-    return j;
+    return testsupport::RunScript(dir / "data", script, options);
 }
 
 int GoalLeft(const json& dump, const std::string& kind) {
@@ -257,34 +233,16 @@ TEST(PlayScriptRun, ALineThatCannotBeCarriedOutEndsWithStatusThreeAndAnUnreadabl
     for (const char* path : {"/nonexistent/script.txt", "/tmp"}) {
         SCOPED_TRACE(path);
         TestTempDir dir;
-        const std::string cmd = std::string(CRUMBFALL_BINARY) + " --headless --data-dir '" +
-                                (dir / "data").string() + "' --script " + path + " 2>&1";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-        const int raw = pclose(pipe);
-        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << out;
+        const GameRun r = testsupport::RunCrumbfall("--data-dir '" + (dir / "data").string() + "' --script " + path);
+        const std::string& out = r.output;
+        EXPECT_EQ(r.status, 2) << out;
         EXPECT_NE(out.find("cannot be read"), std::string::npos) << out;
     }
 }
 
 // --- the UI kit's demo, driven by the script ------------------------------------------------
 
-struct Png {
-    SDL_Surface* s = nullptr;
-    explicit Png(const std::filesystem::path& p) {
-        if (SDL_Surface* raw = IMG_Load(p.string().c_str())) {
-            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(raw);
-        }
-    }
-    ~Png() { SDL_FreeSurface(s); }
-    uint32_t At(int x, int y) const {
-        return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-    }
-};
+using testsupport::Png;
 
 bool NearWhite(uint32_t px) {
     return ((px >> 16) & 255) > 235 && ((px >> 8) & 255) > 235 && (px & 255) > 235;

@@ -17,9 +17,14 @@ class ObjectPoolTest : public testsupport::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        for (const char* name : {"test/piece", ObjectPool::kDefaultEffectTemplate, ObjectPool::kGetMissionItemTemplate,
+        Scene::RegisterTemplate("test/piece", [](engine::Transform* p) { return GameObject::Create("test/piece", p); });
+        // The pools the pool spares go by the real templates' names. Stand-ins go in only where
+        // their owners have not registered the real ones yet, so a later test in this process
+        // still gets the real burst, flight and score text (the owners register over these).
+        for (const char* name : {ObjectPool::kDefaultEffectTemplate, ObjectPool::kGetMissionItemTemplate,
                                  ObjectPool::kScoreTextTemplate})
-            Scene::RegisterTemplate(name, [name](engine::Transform* p) { return GameObject::Create(name, p); });
+            if (!Scene::HasTemplate(name))
+                Scene::RegisterTemplate(name, [name](engine::Transform* p) { return GameObject::Create(name, p); });
         Scene::RegisterTemplate("test/cell", [](engine::Transform* p) {
             GameObject* go = GameObject::Create("cell", p);
             go->AddComponent<CellMark>();

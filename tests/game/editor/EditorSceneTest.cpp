@@ -19,6 +19,8 @@
 #include "game/editor/EditorScene.h"
 #include "game/editor/EditorTestRun.h"
 #include "game/match/MatchManager.h"
+#include "game/ui/GameContinueWindow.h"
+#include "game/ui/GameResultWindow.h"
 #include "support/PlayFixture.h"
 
 namespace {
@@ -199,9 +201,16 @@ TEST_F(EditorSceneTest, PaintsByMouseAndPlaysTheStageOnScreenThenComesBack) {
     for (int i = 0; i < 60 * 60 * 10 && !bot->done; ++i) Frames(1);
     ASSERT_TRUE(bot->done);
     EXPECT_TRUE(bot->result.result == "clear" || bot->result.result == "fail") << bot->result.ToJson();
-    for (int i = 0; i < 600 && !EditorScene::Instance; ++i) {
-        if (i % 30 == 10) Input::Get().InjectPointerDown({5, 5});  // answers the end windows
-        if (i % 30 == 11) Input::Get().InjectPointerUp({5, 5});
+    for (int i = 0; i < 900 && !EditorScene::Instance; ++i) {
+        // The exit of whichever end window shows (the result window's waits for its stars).
+        if (i % 30 == 10 && WindowManager::instance) {
+            if (auto* r = WindowManager::instance->GetWindow<GameResultWindow>(WindowIds::game_result_window);
+                r && r->gameObject()->activeSelf())
+                r->PlayExit();
+            if (auto* o = WindowManager::instance->GetWindow<GameOverWindow>(WindowIds::game_over_window);
+                o && o->gameObject()->activeSelf())
+                o->GameOverExit();
+        }
         Frames(1);
     }
     ASSERT_TRUE(EditorScene::Instance) << "back in the editor";

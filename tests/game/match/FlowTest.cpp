@@ -186,8 +186,8 @@ TEST_F(FlowTest, RunningOutOfMovesOffersRisingContinuesAndGameOver) {
         PlayOut();
         ASSERT_TRUE(RunUntil([&] { return ContinueWindow() != nullptr; }, 600)) << round;
         EXPECT_EQ(missions->m_FailType, FailType::Limit_Move);
-        offers.push_back(ContinueWindow()->m_offer);
-        numbers.push_back(ContinueWindow()->m_failNumber);
+        offers.push_back(ContinueWindow()->m_continueType);
+        numbers.push_back(ContinueWindow()->m_failCnt);
         // A second failure report while the offer is open changes nothing.
         match->SetMatchState(MatchState::GameFail);
         EXPECT_EQ(match->CountineFail, round + 1);
@@ -316,7 +316,7 @@ TEST_P(TimeBombEndTest, GoalsBeforeTheBomb) {
     if (GetParam().end == MatchState::GameFail) {
         EXPECT_EQ(missions->m_FailType, FailType::TimeBombOver);
         ASSERT_NE(ContinueWindow(), nullptr);
-        EXPECT_EQ(ContinueWindow()->m_offer, GameContinueType::Bomb_MovePlus);
+        EXPECT_EQ(ContinueWindow()->m_continueType, GameContinueType::Bomb_MovePlus);
         EXPECT_GT(match->m_CSD->limit_Move, 0);
     }
 }

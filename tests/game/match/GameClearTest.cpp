@@ -3,7 +3,8 @@
 #include "engine/store/PlayerPrefs.h"
 #include "game/core/GameData.h"
 #include "game/match/MissionManager.h"
-#include "game/ui/MatchWindows.h"
+#include "game/ui/GameResultWindow.h"
+#include "game/ui/MissionWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "support/PlayFixture.h"
 
@@ -61,11 +62,11 @@ TEST_P(GameClearTest, ProgressRecordAndResultWindow) {
     auto* w = WindowManager::instance->GetWindow<GameResultWindow>(WindowIds::game_result_window);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->gameObject()->activeSelf());
-    EXPECT_EQ(w->m_stars, c.stars);
-    EXPECT_EQ(w->m_score, c.score);
+    EXPECT_EQ(w->m_starCnt, c.stars);
+    EXPECT_EQ(w->m_nowScore, c.score);
     EXPECT_TRUE(sim->IsGameEndAction);
     EXPECT_EQ(sim->NowPlayEndStage, 3);
-    MissionWindow::AutoDismissSeconds = 1.0f;
+    MissionWindow::AutoDismissSeconds = 3.0f;
 
     // What a later launch reads from the data folder.
     engine::PlayerPrefs::Close();

@@ -65,7 +65,7 @@ TEST_F(ObstacleFlowTest, ATimeBombCountsDownEachMoveAndFailsTheStageAtZero) {
     ASSERT_TRUE(RunUntil([&] { return ContinueWindow() != nullptr; }, 600));
     EXPECT_EQ(missions->m_FailType, FailType::TimeBombOver);
     EXPECT_EQ(missions->m_failExplosions, 1);
-    EXPECT_EQ(ContinueWindow()->m_offer, GameContinueType::Bomb_MovePlus);
+    EXPECT_EQ(ContinueWindow()->m_continueType, GameContinueType::Bomb_MovePlus);
     EXPECT_GT(match->m_CSD->limit_Move, 0);  // moves were left: the bomb failed the stage
     ASSERT_TRUE(AcceptContinue());
     ASSERT_TRUE(RunUntilWait(1200));

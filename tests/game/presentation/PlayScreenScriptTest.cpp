@@ -1,50 +1,28 @@
-// The in-play screen through the play script: the binary plays stage 1 headless as a player
+// The in-play screen through the play script: the binary plays a stage headless as a player
 // would (swaps, the booster and pause buttons) and is read back from its dumps and frames. The
 // frames of the screen in English, Korean and Arabic are kept under
 // build/test-artifacts/play_screen.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/core/GameData.h"
 #include "game/core/SecurityPlayerPrefs.h"
 #include "support/PlayFixture.h"
+#include "support/ScriptRun.h"
 
 namespace {
 
 using nlohmann::json;
-
-struct Png {
-    SDL_Surface* s = nullptr;
-    explicit Png(const std::filesystem::path& p) {
-        if (SDL_Surface* raw = IMG_Load(p.string().c_str())) {
-            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(raw);
-        }
-    }
-    ~Png() { SDL_FreeSurface(s); }
-    int R(int x, int y) const { return int((At(x, y) >> 16) & 255); }
-    int G(int x, int y) const { return int((At(x, y) >> 8) & 255); }
-    int B(int x, int y) const { return int(At(x, y) & 255); }
-    uint32_t At(int x, int y) const { return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]; }
-    // Mean brightness of a box.
-    double Brightness(int x0, int y0, int w, int h) const {
-        double sum = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) sum += R(x, y) + G(x, y) + B(x, y);
-        return sum / (3.0 * w * h);
-    }
-};
+using testsupport::HasLabel;
+using testsupport::Png;
 
 struct Swap {
     int x1, y1, x2, y2;
@@ -75,13 +53,27 @@ std::optional<Swap> FindSwap(std::vector<std::string> rows, char colour) {
     return std::nullopt;
 }
 
+// Colour letters of a board, as the dump writes them, to the level file's colour names.
+const char* ColourName(char c) {
+    switch (c) {
+        case 'R': return "RED";
+        case 'Y': return "YELLOW";
+        case 'G': return "GREEN";
+        case 'B': return "BLUE";
+        case 'P': return "PURPLE";
+        case 'O': return "ORANGE";
+        default: return "Rnd";
+    }
+}
+
 class PlayScreenScriptTest : public testsupport::PlayFixture {
 protected:
     // A player past the first launch, in the given language, with boosters unlocked.
-    void PrepareSave(int language, std::vector<int> boosters = {2, 2, 2}, bool covered = false) {
+    void PrepareSave(int language, std::vector<int> boosters = {2, 2, 2}, bool covered = false, bool adsFree = false) {
         GameData gd;
         gd.gameInfo.currentStage = 1;
         gd.gameOption.GamePlayFirst = false;
+        gd.gameOption.AdsFree = adsFree;
         gd.gameAsset.MyItemCnt = std::move(boosters);
         gd.gameAsset.CashItemCover = {covered, covered, covered};
         gd.SaveData();
@@ -91,58 +83,83 @@ protected:
         engine::PlayerPrefs::Close();
     }
     // A new data folder, as on a first install, then the save above.
-    void FreshSave(int language) {
+    void FreshSave(int language, std::vector<int> boosters = {2, 2, 2}, bool adsFree = false) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
         std::filesystem::create_directories(dataDir);
         ASSERT_TRUE(PrepareRuntime(CRUMBFALL_RESOURCES_DIR, dataDir));
         engine::PlayerPrefs::Open(dataDir);
-        PrepareSave(language);
+        PrepareSave(language, std::move(boosters), false, adsFree);
     }
-    std::string File(const std::string& name) const { return (dataDir / name).string(); }
     std::string lang = "en";  // the display language of the runs
     int stage = 1;
+    std::filesystem::path stageFile;  // played instead of `stage` when set
 
-    // Runs a script on stage 1 (seed 3); "dump X" and "shot X" write into the data folder.
+    // A level of our own, kept beside the data folder: a plain 9 x 9 field of the four colours
+    // red, yellow, green and blue (or the board given as rows of colour letters), `moves`
+    // moves, and a goal of 60 red pieces that none of these tests reaches.
+    void UseStageFile(int moves, const std::vector<std::string>& rows = {}) {
+        std::ifstream in(std::filesystem::path(CRUMBFALL_SOURCE_DIR) / "assets/stages/A/1.txt");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        json level = json::parse(text);
+        level["panels"] = json::array();
+        for (int i = 0; i < 81; ++i)
+            level["panels"].push_back({{"listinfo", {{{"paneltype", "Default_Full"}, {"defence", -1}, {"value", 0}}}}});
+        level["items"] = std::vector<std::string>(81, "Normal");
+        level["colors"] = json::array();
+        for (int i = 0; i < 81; ++i)
+            level["colors"].push_back(rows.empty() ? "Rnd" : ColourName(rows[size_t(i / 9)][size_t(i % 9)]));
+        level["appearColor"] = rows.empty() ? json{true, true, true, true, false, false} : json{true, true, true, true, true, true};
+        level["limit_Move"] = moves;
+        level["missionInfo"] = {{{"type", "OrderN"}, {"kind", "Red"}, {"count", 60}}};
+        stageFile = dataDir.parent_path() / (dataDir.filename().string() + "-level.txt");
+        std::ofstream(stageFile) << level.dump();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!stageFile.empty()) std::filesystem::remove(stageFile, ec);
+        PlayFixture::TearDown();
+    }
+
+    // Runs a script on the stage (seed 3) from the point where it waits for a swap; "dump X"
+    // and "shot X" write into the data folder.
     int Run(const std::string& body, std::string* output = nullptr) {
-        std::string text = "wait-screen ThreeMatch 900\nwait-idle 1800\n";
-        std::istringstream in(body);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("dump ", 0) == 0) line = "dump " + File(line.substr(5));
-            if (line.rfind("shot ", 0) == 0) line = "shot " + File(line.substr(5));
-            text += line + "\n";
-        }
-        std::ofstream(File("script.txt")) << text;
-        const std::string cmd = std::string(CRUMBFALL_BINARY) + " --headless --resources '" + CRUMBFALL_RESOURCES_DIR +
-                                "' --data-dir '" + dataDir.string() + "' --script '" + File("script.txt") +
-                                "' --stage " + std::to_string(stage) + " --seed 3 --lang " + lang + " 2>&1";
-        std::string out;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return -1;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-        const int raw = pclose(pipe);
-        if (output) *output = out;
-        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << out;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const std::string where = stageFile.empty() ? "--stage " + std::to_string(stage) : "--stage-file '" + stageFile.string() + "'";
+        const testsupport::GameRun r = testsupport::RunScript(
+            dataDir, "wait-screen ThreeMatch 900\nwait-idle 1800\n" + body, where + " --seed 3 --lang " + lang);
+        if (output) *output = r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r.status;
     }
-    json Dump(const std::string& name) const {
-        std::ifstream in(dataDir / name);
-        json j = json::parse(in, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << name;
-        return j;
-    }
+    json Dump(const std::string& name) const { return testsupport::ReadJson(dataDir / name); }
     std::vector<std::string> Board(const json& d) const { return d.at("board").get<std::vector<std::string>>(); }
     // Keeps a frame as a test artefact.
     void Keep(const std::string& shot, const std::string& as) const {
-        const auto dir = std::filesystem::path(CRUMBFALL_RESOURCES_DIR).parent_path() / "test-artifacts" / "play_screen";
-        std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(dataDir / shot, dir / as, std::filesystem::copy_options::overwrite_existing);
+        testsupport::KeepArtifact(dataDir / shot, "play_screen", as);
     }
-    static bool HasLabel(const json& d, const std::string& text) {
+    static std::string SwapLine(const Swap& s) {
+        return "swap " + std::to_string(s.x1) + " " + std::to_string(s.y1) + " " + std::to_string(s.x2) + " " +
+               std::to_string(s.y2) + "\n";
+    }
+    // The window-pixel box of the first visible label showing `text` whose top lies in
+    // [minY, maxY).
+    static std::optional<std::array<int, 4>> LabelBox(const json& d, const std::string& text, int minY = 0,
+                                                      int maxY = 960) {
         for (const json& l : d.at("labels"))
-            if (l.value("text", "") == text) return true;
-        return false;
+            if (l.value("text", "") == text && l.at("y").get<int>() >= minY && l.at("y").get<int>() < maxY)
+                return std::array<int, 4>{l.at("x").get<int>(), l.at("y").get<int>(), l.at("w").get<int>(),
+                                          l.at("h").get<int>()};
+        return std::nullopt;
+    }
+    // Pixels of a box that pass a colour test.
+    template <class Test>
+    static int Count(const Png& png, std::array<int, 4> box, Test test) {
+        int n = 0;
+        for (int y = std::max(0, box[1]); y < std::min(png.h(), box[1] + box[3]); ++y)
+            for (int x = std::max(0, box[0]); x < std::min(png.w(), box[0] + box[2]); ++x)
+                n += test(png.R(x, y), png.G(x, y), png.B(x, y));
+        return n;
     }
 };
 
@@ -185,51 +202,104 @@ TEST_F(PlayScreenScriptTest, ACountingSwapLowersMovesAndTheGoalAsTheSlotShowsAnd
                                                : std::to_string(score));
 }
 
-// Disabled: the replayed runs do not yet reach the board that the previous run dumped, so the
-// chosen swaps stop counting after the first; the warning itself is covered by FlowTest.
-TEST_F(PlayScreenScriptTest, DISABLED_TheMoveCounterWarnsAtExactlyFiveMovesLeft) {
+// The move counter's warning look: yellow digits (in the normal look they are white).
+bool WarningYellow(int r, int g, int b) { return r > 200 && g > 170 && b < 130; }
+
+TEST_F(PlayScreenScriptTest, TheMoveCounterWarnsAtExactlyFiveMovesLeft) {
+    // Seven moves: two counting swaps, each chosen from a fresh dump of the board, bring it to
+    // five. The same seed and save replay the same game, so each run replays the swaps so far.
     PrepareSave(1);
-    // Stage 16 gives 20 moves for 24 green pieces; the same seed replays the same game, so each
-    // run replays the moves chosen so far and adds one, until five are left.
-    stage = 16;
+    UseStageFile(7);
+    ASSERT_EQ(Run("dump m0.json\n"), 0);
+    json board = Dump("m0.json");
+    ASSERT_EQ(board.at("moves_left"), 7);
     std::string script;
-    ASSERT_EQ(Run("dump b0.json\n"), 0);
-    json d = Dump("b0.json");
-    for (int move = 0; move < 15; ++move) {
-        // Lines of other colours first, so that the green goal is not met too soon.
+    std::vector<json> after;  // the dump after each swap
+    for (int move = 1; move <= 2; ++move) {
         std::optional<Swap> s;
-        for (char c : {'B', 'Y', 'R', 'P', 'O', 'G'})
-            if (!s) s = FindSwap(Board(d), c);
-        ASSERT_TRUE(s) << "a move to make at move " << move;
-        script += "swap " + std::to_string(s->x1) + " " + std::to_string(s->y1) + " " + std::to_string(s->x2) + " " +
-                  std::to_string(s->y2) + "\nwait-idle 1800\nwait 30\n";
-        const std::string name = "m" + std::to_string(move) + ".json";
-        FreshSave(1);  // each replay starts from the same save
-        ASSERT_EQ(Run(script + "dump " + name + "\n"), 0);
-        d = Dump(name);
-        ASSERT_EQ(d.at("match_state"), "Playing") << "the goal is met only by green lines";
-        if (d.at("moves_left") == 6) {
-            EXPECT_FALSE(d.at("hud").at("moves_warning"));
-            EXPECT_EQ(d.at("hud").at("move_warnings"), 0);
+        for (char c : {'B', 'Y', 'G', 'R'})
+            if (!s) s = FindSwap(Board(board), c);
+        ASSERT_TRUE(s) << "a line to make on " << board.at("board").dump();
+        // The earlier swaps again, checked to reach the board this swap was chosen on.
+        const std::string replay = script + "dump replayed.json\n";
+        script += SwapLine(*s) + "wait-idle 1800\nwait 30\n";
+        const std::string name = "m" + std::to_string(move);
+        FreshSave(1);
+        ASSERT_EQ(Run(replay + SwapLine(*s) + "wait-idle 1800\nwait 30\ndump " + name + ".json\nshot " + name + ".png\n"), 0);
+        EXPECT_EQ(Dump("replayed.json").at("board"), board.at("board")) << "the replay of move " << move;
+        board = Dump(name + ".json");
+        after.push_back(board);
+        if (move == 1) {  // the frame at six moves: white digits on the counter
+            const auto box = LabelBox(board, "6", 0, 320);
+            ASSERT_TRUE(box) << board.at("labels").dump();
+            Png png(dataDir / "m1.png");
+            ASSERT_TRUE(png);
+            EXPECT_LT(Count(png, *box, WarningYellow), 10) << "white digits at six";
         }
-        if (d.at("moves_left") == 5) break;
     }
-    ASSERT_EQ(d.at("moves_left"), 5);
-    EXPECT_EQ(d.at("hud").at("moves"), "5");
-    EXPECT_TRUE(d.at("hud").at("moves_warning"));
-    EXPECT_EQ(d.at("hud").at("move_warnings"), 1);
+    const json& six = after[0];
+    const json& five = after[1];
+    EXPECT_EQ(six.at("moves_left"), 6);
+    EXPECT_EQ(six.at("hud").at("moves"), "6");
+    EXPECT_FALSE(six.at("hud").at("moves_warning")) << "not at six";
+    EXPECT_EQ(six.at("hud").at("move_warnings"), 0);
+    ASSERT_EQ(five.at("moves_left"), 5);
+    EXPECT_EQ(five.at("hud").at("moves"), "5");
+    EXPECT_TRUE(five.at("hud").at("moves_warning"));
+    EXPECT_EQ(five.at("hud").at("move_warnings"), 1) << "one warning, at exactly five";
+
+    // The frames at five moves: yellow digits on the counter.
+    const auto fiveBox = LabelBox(five, "5", 0, 320);
+    ASSERT_TRUE(fiveBox) << five.at("labels").dump();
     for (const char* language : {"en", "ko", "ar"}) {
         lang = language;
         FreshSave(1);
-        ASSERT_EQ(Run(script + "wait 10\nshot five.png\n"), 0);
+        ASSERT_EQ(Run(script + "dump five.json\nshot five.png\n"), 0);
+        EXPECT_EQ(Dump("five.json").at("moves_left"), 5) << lang;
         Keep("five.png", "five_moves_" + lang + ".png");
         Png png(dataDir / "five.png");
-        ASSERT_TRUE(png.s);
-        // The warning look: the move number turns yellow on the blue counter.
-        int yellow = 0;
-        for (int y = 40; y < 100; ++y)
-            for (int x = 300; x < 400; ++x) yellow += png.R(x, y) > 200 && png.G(x, y) > 180 && png.B(x, y) < 120;
-        EXPECT_GT(yellow, 30) << lang;
+        ASSERT_TRUE(png);
+        EXPECT_GT(Count(png, *fiveBox, WarningYellow), 60) << lang;
+    }
+}
+
+// A board whose swap of (5, 8) and (6, 8) lines up red, and then, as the columns fall, green
+// and then blue along the bottom row: three waves in one move, a combo banner.
+const std::vector<std::string> kCascade = {
+    "YPOYPPOYY", "PYPOYPOYO", "YPOPYOYOY", "OYYPPOPPY", "YPYOPPYYO",
+    "OOPOOYYPY", "OOYYOBOOP", "YPYYGGBOY", "PPORRGRBY",
+};
+
+// The combo banner's pink outline.
+bool BannerPink(int r, int g, int b) { return r > 170 && g < 110 && b > 90 && b < 170 && r > b + 40; }
+
+TEST_F(PlayScreenScriptTest, MidStageTheFloatingScoresAndTheComboBannerDrawInEnglishKoreanAndArabic) {
+    PrepareSave(1);
+    UseStageFile(20, kCascade);
+    for (auto [language, banner] :
+         {std::pair{"en", "Perfect!"}, std::pair{"ko", "완벽해요!"}, std::pair{"ar", "مثالي!"}}) {
+        lang = language;
+        FreshSave(1);
+        ASSERT_EQ(Run("swap 5 8 6 8\nwait 20\ndump early.json\nshot early.png\nwait 124\ndump combo.json\n"
+                      "shot combo.png\n"),
+                  0);
+        const json early = Dump("early.json"), combo = Dump("combo.json");
+        EXPECT_EQ(early.at("hud").at("combo_banner"), -1) << lang;
+        EXPECT_EQ(combo.at("hud").at("combo_banner"), 1) << lang << ": five in a row of combos counts from 1";
+        EXPECT_EQ(combo.at("score"), 700) << lang;
+        EXPECT_EQ(combo.at("hud").at("score"), "700") << lang;
+        const auto box = LabelBox(combo, banner);
+        ASSERT_TRUE(box) << lang << ": " << combo.at("labels").dump();
+        // A floating score over the board (between the two bars).
+        bool floating = false;
+        for (const json& l : combo.at("labels"))
+            floating |= l.value("text", "") == "100" && l.at("y").get<int>() > 220 && l.at("y").get<int>() < 760;
+        EXPECT_TRUE(floating) << lang << ": " << combo.at("labels").dump();
+        Keep("combo.png", "mid_stage_" + std::string(lang) + ".png");
+        Png before(dataDir / "early.png"), with(dataDir / "combo.png");
+        ASSERT_TRUE(before && with);
+        EXPECT_LT(Count(before, *box, BannerPink), 40) << lang << ": the board alone";
+        EXPECT_GT(Count(with, *box, BannerPink), 300) << lang << ": the banner's outline";
     }
 }
 
@@ -249,7 +319,7 @@ TEST_F(PlayScreenScriptTest, EachBoosterFromItsButtonCostsOneAndHitsWhatItsAbili
             }
     ASSERT_GT(yellows, 3);
     const std::string cell = " " + std::to_string(rx) + " " + std::to_string(ry) + "\n";
-    ASSERT_EQ(Run("tap-name C_Item3\nwait 5\ndump armed.json\nshot armed.png\nbooster lightning" + cell +
+    ASSERT_EQ(Run("tap-name C_Item3\nwait 5\ndump armed.json\nbooster lightning" + cell +
                   "wait 900\ndump used.json\n"),
               0);
     const json armed = Dump("armed.json");
@@ -263,20 +333,98 @@ TEST_F(PlayScreenScriptTest, EachBoosterFromItsButtonCostsOneAndHitsWhatItsAbili
     EXPECT_GE(used.at("score").get<int>(), yellows * 10) << "every yellow piece scored";
     EXPECT_EQ(used.at("moves_left"), before.at("moves_left")) << "a booster is not a move";
 
-    // The hammer from its button: one spent, the score rises.
-    PrepareSave(1, {1, 1, 1});
-    ASSERT_EQ(Run("tap-name C_Item1\nwait 5\nbooster hammer 4 4\nwait 90\ndump hammer.json\n"), 0);
+    // The hammer on a red piece: one spent, that piece taken for the red goal.
+    const auto cellOf = [&](char colour) {
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x)
+                if (rows[size_t(y)][size_t(x)] == colour) return std::pair{x, y};
+        return std::pair{-1, -1};
+    };
+    const int reds = before.at("goals")[0].at("left");
+    const auto [hx, hy] = cellOf('R');
+    ASSERT_GE(hx, 0);
+    FreshSave(1, {1, 1, 1});
+    ASSERT_EQ(Run("tap-name C_Item1\nwait 5\nbooster hammer " + std::to_string(hx) + " " + std::to_string(hy) +
+                  "\nwait 120\ndump hammer.json\n"),
+              0);
     const json hammer = Dump("hammer.json");
-    EXPECT_EQ(hammer.at("boosters")[0], 0) << "the one hammer spent";
+    EXPECT_EQ(hammer.at("boosters"), json::array({0, 1, 1})) << "the one hammer spent";
     EXPECT_EQ(hammer.at("hud").at("use_counts"), json::array({1, 0, 0}));
-    EXPECT_GT(hammer.at("score").get<int>(), 0);
+    EXPECT_LE(hammer.at("goals")[0].at("left").get<int>(), reds - 1) << "the red piece it hit";
+    EXPECT_EQ(hammer.at("moves_left"), before.at("moves_left"));
 
-    // The armed frame: the board is dimmed, the armed button stays bright above the dim.
-    Keep("armed.png", "booster_armed_en.png");
-    Png png(dataDir / "armed.png");
-    ASSERT_TRUE(png.s);
-    EXPECT_LT(png.Brightness(100, 400, 60, 60), 160) << "the board under the dim block";
-    EXPECT_GT(png.Brightness(350, 865, 20, 20), 150) << "the lightning button above it";
+    // The bomb on the middle cell: its row and its column, with every red piece in them.
+    int crossReds = 0;
+    for (int i = 0; i < 9; ++i) crossReds += (rows[4][size_t(i)] == 'R') + (i != 4 && rows[size_t(i)][4] == 'R');
+    ASSERT_GT(crossReds, 1);
+    FreshSave(1, {1, 1, 1});
+    ASSERT_EQ(Run("tap-name C_Item2\nwait 5\nbooster bomb 4 4\nwait 300\ndump bomb.json\n"), 0);
+    const json bomb = Dump("bomb.json");
+    EXPECT_EQ(bomb.at("boosters"), json::array({1, 0, 1})) << "the one bomb spent";
+    EXPECT_EQ(bomb.at("hud").at("use_counts"), json::array({0, 1, 0}));
+    EXPECT_LE(bomb.at("goals")[0].at("left").get<int>(), reds - crossReds) << "every red piece of the cross";
+    EXPECT_GE(bomb.at("score").get<int>(), 17 * 10) << "the seventeen cells of the cross scored";
+}
+
+TEST_F(PlayScreenScriptTest, AnArmedBoosterDrawsAboveTheDimmedBoardInEnglishKoreanAndArabic) {
+    PrepareSave(1);
+    for (const char* language : {"en", "ko", "ar"}) {
+        lang = language;
+        ASSERT_EQ(Run("wait 30\nshot before.png\ntap-name C_Item3\nwait 30\ndump armed.json\nshot armed.png\n"), 0);
+        const json armed = Dump("armed.json");
+        EXPECT_EQ(armed.at("hud").at("armed"), "lightning") << lang;
+        EXPECT_TRUE(armed.at("hud").at("block")) << lang;
+        std::optional<std::array<int, 4>> button;
+        for (const json& b : armed.at("buttons"))
+            if (b.value("name", "") == "C_Item3")
+                button = std::array<int, 4>{b.at("x").get<int>() + b.at("w").get<int>() / 4,
+                                            b.at("y").get<int>() + b.at("h").get<int>() / 4, b.at("w").get<int>() / 2,
+                                            b.at("h").get<int>() / 2};
+        ASSERT_TRUE(button) << lang;
+        Keep("armed.png", "booster_armed_" + std::string(lang) + ".png");
+        Png was(dataDir / "before.png"), is(dataDir / "armed.png");
+        ASSERT_TRUE(was && is);
+        // The middle of the board darkens under the dim block; the armed button does not.
+        EXPECT_LT(is.Brightness(210, 420, 120, 120), was.Brightness(210, 420, 120, 120) - 40) << lang;
+        const auto& [bx, by, bw, bh] = *button;
+        EXPECT_GT(is.Brightness(bx, by, bw, bh), was.Brightness(bx, by, bw, bh) - 10) << lang;
+    }
+}
+
+// The house banner's band: a strong pink.
+bool BannerBand(int r, int g, int b) { return r > 200 && g < 120 && b > 100 && b < 200; }
+
+TEST_F(PlayScreenScriptTest, TheTopBannerShowsAboveTheScreenWhichMovesBelowItUnlessAdsAreOff) {
+    PrepareSave(1);
+    ASSERT_EQ(Run("wait 60\ndump ads.json\nshot ads.png\n"), 0);
+    const json ads = Dump("ads.json");
+    EXPECT_EQ(ads.at("hud").at("banners_shown"), 1);
+    const auto banner = LabelBox(ads, "Crumbfall", 0, 80);  // the house banner's caption
+    const auto moves = LabelBox(ads, "Moves");
+    ASSERT_TRUE(banner && moves) << ads.at("labels").dump();
+    EXPECT_GE((*moves)[1], (*banner)[1] + (*banner)[3]) << "the top bar below the banner";
+    const std::array<int, 4> strip{(*banner)[0], 0, (*banner)[2], (*banner)[1] + (*banner)[3]};
+    int band = 0;
+    {
+        Png png(dataDir / "ads.png");
+        ASSERT_TRUE(png);
+        band = Count(png, strip, BannerBand);
+    }
+    Keep("ads.png", "banner_en.png");
+
+    FreshSave(1, {2, 2, 2}, true);  // the ads-free option bought
+    ASSERT_EQ(Run("wait 60\ndump free.json\nshot free.png\n"), 0);
+    const json free = Dump("free.json");
+    EXPECT_EQ(free.at("hud").at("banner_checks"), 0) << "no banner routine with ads off";
+    EXPECT_EQ(free.at("hud").at("banners_shown"), 0);
+    EXPECT_FALSE(LabelBox(free, "Crumbfall", 0, 80));
+    const auto top = LabelBox(free, "Moves");
+    ASSERT_TRUE(top);
+    EXPECT_LT((*top)[1], (*moves)[1]) << "the top bar stays at the top";
+    Png png(dataDir / "free.png");
+    ASSERT_TRUE(png);
+    const int plain = Count(png, strip, BannerBand);
+    EXPECT_GT(band, plain + 2000) << "the banner's band at the top (" << band << " against " << plain << ")";
 }
 
 TEST_F(PlayScreenScriptTest, ABoosterAtZeroOpensTheBuyPathAndThePauseButtonAsksForThePauseWindow) {

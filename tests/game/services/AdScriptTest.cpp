@@ -1,10 +1,7 @@
 // The consent gate and the house adverts as a player meets them: the game run headless by the
 // play script, with the local ad network's settings changed in a copy of the resources.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "engine/res/TestTempDir.h"
+#include "support/ScriptRun.h"
 
 namespace {
 
@@ -31,22 +29,14 @@ std::filesystem::path ResourcesWith(const TestTempDir& dir, const json& settings
     return out;
 }
 
-int RunGame(const TestTempDir& dir, const std::filesystem::path& resources, const std::string& script, std::string& output) {
-    const auto file = dir / "script.txt";
-    TestTempDir::Write(file, script);
-    const std::string cmd = std::string(CRUMBFALL_BINARY) + " --headless --seed 5 --resources '" + resources.string() +
-                            "' --data-dir '" + (dir / "data").string() + "' --script '" + file.string() + "' 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return -1;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
-    const int raw = pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using testsupport::HasButton;
+using testsupport::Png;
+using testsupport::ReadJson;
 
-json ReadJson(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    return json::parse(in, nullptr, false);
+int RunGame(const TestTempDir& dir, const std::filesystem::path& resources, const std::string& script, std::string& output) {
+    const testsupport::GameRun r = testsupport::RunScript(dir / "data", script, "--seed 5", "", resources);
+    output += r.output;
+    return r.status;
 }
 
 std::vector<json> JsonLines(const std::filesystem::path& p) {
@@ -55,27 +45,6 @@ std::vector<json> JsonLines(const std::filesystem::path& p) {
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) out.push_back(json::parse(line));
     return out;
-}
-
-struct Png {
-    SDL_Surface* s = nullptr;
-    explicit Png(const std::filesystem::path& p) {
-        if (SDL_Surface* raw = IMG_Load(p.string().c_str())) {
-            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(raw);
-        }
-    }
-    ~Png() { SDL_FreeSurface(s); }
-    int Brightness(int x, int y) const {
-        const uint32_t px = static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-        return int((px >> 16) & 255) + int((px >> 8) & 255) + int(px & 255);
-    }
-};
-
-bool HasButton(const json& dump, const std::string& name) {
-    for (const json& b : dump.at("buttons"))
-        if (b.at("name") == name) return true;
-    return false;
 }
 
 std::string TodayYyMmDd() {

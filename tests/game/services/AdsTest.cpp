@@ -1,5 +1,4 @@
 // The ad adapter and AdManager over the local ad network, set to fill, fail and delay.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +14,7 @@
 #include "game/services/LocalAd_Manager.h"
 #include "game/ui/StageItemManager.h"
 #include "support/PlayFixture.h"
+#include "support/ScriptRun.h"
 
 namespace {
 
@@ -335,22 +335,11 @@ TEST_F(AdsTest, EveryPaidImpressionGivesOneRevenueRecordAndOneAdImpression) {
 
 namespace {
 
-struct Shot {
-    SDL_Surface* s = nullptr;
-    explicit Shot(const std::filesystem::path& p) {
-        if (SDL_Surface* raw = IMG_Load(p.string().c_str())) {
-            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(raw);
-        }
-    }
-    ~Shot() { SDL_FreeSurface(s); }
-    // Red well above green and blue: the pink of the house banners.
-    bool Pink(int x, int y) const {
-        const uint32_t px = static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-        const int r = (px >> 16) & 255, g = (px >> 8) & 255, b = px & 255;
-        return r > 150 && r > g + 60 && r > b + 20;
-    }
-};
+// Red well above green and blue: the pink of the house banners.
+bool Pink(const testsupport::Png& shot, int x, int y) {
+    const int r = shot.R(x, y), g = shot.G(x, y), b = shot.B(x, y);
+    return r > 150 && r > g + 60 && r > b + 20;
+}
 
 TEST_F(AdsTest, TheBannersDrawAtTheTopAndTheMediumRectangleAtTheBottom) {
     StartAds();
@@ -362,7 +351,7 @@ TEST_F(AdsTest, TheBannersDrawAtTheTopAndTheMediumRectangleAtTheBottom) {
     Frames(2);
     EXPECT_TRUE(network->IsBannerShowing(adapter->m_bottomBannerAd_Id));
     ASSERT_TRUE(app->SaveScreenshot(after.string()));
-    Shot a(before), b(after);
+    testsupport::Png a(before), b(after);
     ASSERT_TRUE(a.s && b.s);
     const int topY = int(AdManager::Banner_Height() * float(h) / 1136.0f * 0.5f);
     // The lower band of the medium rectangle's art (its caption band), 17 % above its bottom.
@@ -370,10 +359,10 @@ TEST_F(AdsTest, TheBannersDrawAtTheTopAndTheMediumRectangleAtTheBottom) {
     ASSERT_GT(topY, 2);
     // Left and right of the captions.
     for (int x : {w / 2 - 120, w / 2 + 120}) {
-        EXPECT_FALSE(a.Pink(x, topY));
-        EXPECT_TRUE(b.Pink(x, topY)) << "top banner at " << x << "," << topY;
-        EXPECT_FALSE(a.Pink(x, bandY));
-        EXPECT_TRUE(b.Pink(x, bandY)) << "medium rectangle's caption band at " << x << "," << bandY;
+        EXPECT_FALSE(Pink(a, x, topY));
+        EXPECT_TRUE(Pink(b, x, topY)) << "top banner at " << x << "," << topY;
+        EXPECT_FALSE(Pink(a, x, bandY));
+        EXPECT_TRUE(Pink(b, x, bandY)) << "medium rectangle's caption band at " << x << "," << bandY;
     }
 }
 

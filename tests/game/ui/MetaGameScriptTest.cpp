@@ -1,7 +1,6 @@
 // The meta-game through the play script: the binary runs headless on a prepared data folder
 // and is driven as a player drives it (taps, the back key), then read back from its dumps.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,16 +13,14 @@
 #include "game/core/GameData.h"
 #include "game/core/SecurityPlayerPrefs.h"
 #include "support/PlayFixture.h"
+#include "support/ScriptRun.h"
 #include "support/SntpResponder.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-};
+using testsupport::GameRun;
 
 class MetaGameScriptTest : public testsupport::PlayFixture {
 protected:
@@ -39,48 +36,12 @@ protected:
         // From here on the game's runs own the store.
         engine::PlayerPrefs::Close();
     }
-    std::string File(const std::string& name) const { return (dataDir / name).string(); }
-
     GameRun Run(const std::string& script, const std::string& options = "--seed 4", const std::string& env = "") {
-        const std::string file = File("script.txt");
-        // Dumps go to the data folder.
-        std::string text;
-        size_t at = 0;
-        while (at < script.size()) {
-            size_t end = script.find('\n', at);
-            if (end == std::string::npos) end = script.size();
-            std::string line = script.substr(at, end - at);
-            if (line.rfind("dump ", 0) == 0) line = "dump " + File(line.substr(5));
-            text += line + "\n";
-            at = end + 1;
-        }
-        std::ofstream(file) << text;
-        const std::string cmd = "LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= " + env + " " + CRUMBFALL_BINARY + " --headless --resources '" +
-                                CRUMBFALL_RESOURCES_DIR + "' --data-dir '" + dataDir.string() + "' --script '" +
-                                file + "' " + options + " 2>&1";
-        GameRun r;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, pipe)) r.output.append(buf, n);
-        const int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
+        return testsupport::RunScript(dataDir, script, options, env);
     }
-    json Dump(const std::string& name) const {
-        std::ifstream in(dataDir / name);
-        json j = json::parse(in, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << name;
-        return j;
-    }
-    static std::vector<std::string> Texts(const json& dump, const char* what) {
-        std::vector<std::string> out;
-        for (const json& b : dump.at(what)) out.push_back(b.value("text", ""));
-        return out;
-    }
-    static bool Has(const std::vector<std::string>& v, const std::string& s) {
-        return std::find(v.begin(), v.end(), s) != v.end();
-    }
+    json Dump(const std::string& name) const { return testsupport::ReadJson(dataDir / name); }
+    static std::vector<std::string> Texts(const json& dump, const char* what) { return testsupport::Texts(dump, what); }
+    static bool Has(const std::vector<std::string>& v, const std::string& s) { return testsupport::Contains(v, s); }
 };
 
 TEST_F(MetaGameScriptTest, AFirstLaunchWaitsForTheTermsAndEntersStageOneOnceTheyAreAccepted) {
@@ -125,11 +86,16 @@ TEST_F(MetaGameScriptTest, ALockedStageTakesNoTapAndTheCurrentOneStarts) {
     // so the tap goes to its pixels as a finger would.
     int x = -1, y = -1;
     const json look = Dump("look.json");
-    for (const json& b : look.at("buttons"))
+    for (const json& b : look.at("buttons")) {
         if (b.value("text", "") == "5") {
             x = b.at("x").get<int>() + b.at("w").get<int>() / 2;
             y = b.at("y").get<int>() + b.at("h").get<int>() / 2;
+            EXPECT_FALSE(b.at("reachable")) << "the dump tells a covered stage button";
         }
+        if (b.value("text", "") == "3") {
+            EXPECT_TRUE(b.at("reachable"));
+        }
+    }
     ASSERT_GE(x, 0) << "stage 5 is on the map";
     GameRun r = Run("wait-screen WorldMap 900\nwait 30\ntap " + std::to_string(x) + " " + std::to_string(y) +
                     "\nwait 40\ndump locked.json\ntap-text 3\nwait-screen ThreeMatch 300\nwait 30\ndump play.json\n");
@@ -190,8 +156,12 @@ TEST_F(MetaGameScriptTest, TheDailyRewardComesOncePerUtcDayOfTheServersClock) {
         const int coins = d.at("coins").get<int>();
         int boosters = 0;
         for (const json& b : d.at("boosters")) boosters += b.get<int>();
-        if (coinsBefore >= 0 && !c.offered) EXPECT_EQ(coins, coinsBefore) << "nothing granted twice";
-        if (c.offered) EXPECT_TRUE(coins > std::max(coinsBefore, 0) || boosters > 0) << "the reward is granted as it opens";
+        if (coinsBefore >= 0 && !c.offered) {
+            EXPECT_EQ(coins, coinsBefore) << "nothing granted twice";
+        }
+        if (c.offered) {
+            EXPECT_TRUE(coins > std::max(coinsBefore, 0) || boosters > 0) << "the reward is granted as it opens";
+        }
         coinsBefore = coins;
     }
     EXPECT_GE(server.requests(), 3);

@@ -89,7 +89,9 @@ TEST_F(OptionWindowsTest, ALanguageRelabelsTheOptionsWindowAndEveryLocalisedLabe
         EXPECT_EQ(marks, 1);
         for (TextLocalization* t : labels) {
             auto* l = dynamic_cast<engine::UILabel*>(t->Text.Get() ? t->Text.Get() : t->GetComponent<engine::UILabel>());
-            if (l && t->gameObject()->activeInHierarchy()) EXPECT_EQ(l->text(), T(t->TextIndex));
+            if (l && t->gameObject()->activeInHierarchy()) {
+                EXPECT_EQ(l->text(), T(t->TextIndex));
+            }
         }
         EXPECT_EQ(SecurityPlayerPrefs::GetInt("CurrenLanguage", -1), index) << "stored for the next start";
     }

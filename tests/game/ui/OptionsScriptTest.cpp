@@ -2,7 +2,6 @@
 // them: the game binary runs headless on a prepared data folder through the play script.
 // Screenshots of each window in English, Korean and Arabic are checked by their pixels.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,6 +18,7 @@
 #include "game/core/GameData.h"
 #include "game/core/SecurityPlayerPrefs.h"
 #include "support/PlayFixture.h"
+#include "support/ScriptRun.h"
 
 namespace {
 
@@ -41,48 +41,11 @@ protected:
     std::string Path(const std::string& name) const { return (dataDir / name).string(); }
 
     // Runs the game on the script; "dump X" and "shot X" write into the data folder.
-    struct Result {
-        int status = -1;
-        std::string output;
-    };
-    Result Play(const std::string& script) {
-        std::string text;
-        for (size_t at = 0; at < script.size();) {
-            size_t end = script.find('\n', at);
-            if (end == std::string::npos) end = script.size();
-            std::string line = script.substr(at, end - at);
-            for (const char* cmd : {"dump ", "shot "})
-                if (line.rfind(cmd, 0) == 0) line = cmd + Path(line.substr(5));
-            text += line + "\n";
-            at = end + 1;
-        }
-        std::ofstream(Path("script.txt")) << text;
-        const std::string cmd = std::string("LANG=en_US.UTF-8 LC_ALL= ") + CRUMBFALL_BINARY + " --headless --seed 5" +
-                                " --resources '" + CRUMBFALL_RESOURCES_DIR + "' --data-dir '" + dataDir.string() +
-                                "' --script '" + Path("script.txt") + "' 2>&1";
-        Result r;
-        if (FILE* pipe = popen(cmd.c_str(), "r")) {
-            char buf[512];
-            while (size_t n = fread(buf, 1, sizeof buf, pipe)) r.output.append(buf, n);
-            const int raw = pclose(pipe);
-            r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        }
-        return r;
-    }
-    json Dump(const std::string& name) const {
-        std::ifstream in(dataDir / name);
-        json j = json::parse(in, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << name;
-        return j;
-    }
-    static std::vector<std::string> Texts(const json& dump, const char* what) {
-        std::vector<std::string> out;
-        for (const json& b : dump.at(what)) out.push_back(b.value("text", ""));
-        return out;
-    }
-    static bool Has(const std::vector<std::string>& v, const std::string& s) {
-        return std::find(v.begin(), v.end(), s) != v.end();
-    }
+    using Result = testsupport::GameRun;
+    Result Play(const std::string& script) { return testsupport::RunScript(dataDir, script, "--seed 5"); }
+    json Dump(const std::string& name) const { return testsupport::ReadJson(dataDir / name); }
+    static std::vector<std::string> Texts(const json& dump, const char* what) { return testsupport::Texts(dump, what); }
+    static bool Has(const std::vector<std::string>& v, const std::string& s) { return testsupport::Contains(v, s); }
     std::unique_ptr<GameData> Stored() {
         engine::PlayerPrefs::Open(dataDir);
         auto d = GameData::LoadData();

@@ -205,6 +205,26 @@ TEST_F(WindowFrameworkTest, ANoticeShowsItsLatestTextAndRunsOnlyItsLatestAction)
     EXPECT_EQ(second, 1) << "the back key closes without the action";
 }
 
+TEST_F(WindowFrameworkTest, ANoticeOpenedWhileThePreviousOneClosesStaysUp) {
+    int first = 0, second = 0;
+    auto* n = wm->Open<NoticeWindow>(WindowIds::notice_window);
+    n->notice_setting("one", [&] { ++first; });
+    ASSERT_TRUE(Press(n, "ok"));
+    ASSERT_TRUE(n->isClosing());
+    EXPECT_EQ(first, 1);
+    Frames(2);
+    n = wm->Open<NoticeWindow>(WindowIds::notice_window);
+    n->notice_setting("two", [&] { ++second; });
+    Frames(60);
+    EXPECT_TRUE(wm->IsActive(WindowIds::notice_window)) << "the first close animation must not take the second down";
+    EXPECT_FALSE(n->isClosing());
+    EXPECT_EQ(LabelText(n->m_noticeTxt), "two");
+    ASSERT_TRUE(Press(n, "ok"));
+    Frames(60);
+    EXPECT_FALSE(wm->IsActive(WindowIds::notice_window));
+    EXPECT_EQ(second, 1);
+}
+
 TEST_F(WindowFrameworkTest, TheBackKeyRunsTheOneButtonOkAndTheTwoButtonCloseNeverItsOk) {
     int ok = 0, close = 0;
     auto* one = wm->Open<OneButtonWindow>(WindowIds::one_button_window);

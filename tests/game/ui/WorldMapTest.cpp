@@ -17,6 +17,7 @@
 #include "game/core/GameData.h"
 #include "game/core/PlayerAssetManager.h"
 #include "game/core/StageSaveData.h"
+#include "game/ui/LayoutHelpers.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
@@ -147,6 +148,26 @@ TEST_F(WorldMapTest, ACleardStageReplaysItsStarsWithInputLockedThenUnlocks) {
     EXPECT_TRUE(sim->FindStageToStageIndex(8)->m_Select->activeSelf()) << "the next stage has the marker";
 }
 
+TEST_F(WorldMapTest, TheCloudsDriftAndWrapAroundWithoutAGap) {
+    ASSERT_TRUE(BootOnSave(1));
+    engine::Transform* sky = WorldMapUI::instance->transform()->Find("sky");
+    ASSERT_NE(sky, nullptr);
+    Sky* drift = sky->gameObject()->GetComponent<Sky>();
+    ASSERT_NE(drift, nullptr);
+    ASSERT_NE(drift->target, nullptr);
+    engine::Transform* strip = drift->target->transform();
+    const float x0 = strip->localPosition().x;
+    Frames(120);
+    const float x1 = strip->localPosition().x;
+    EXPECT_GT(x1, x0) << "a falling texture offset moves the strip to the right";
+    // However far it has moved, the two copies still cover the strip's width.
+    drift->newOffest = -0.999f;
+    Frames(30);
+    const float x = strip->localPosition().x;
+    EXPECT_LE(x, 0.0f);
+    EXPECT_GT(x, -drift->target->width());
+}
+
 TEST_F(WorldMapTest, TheBackgroundChangesEveryTenStagesAndCycles) {
     ASSERT_TRUE(BootOnSave(1));
     WorldMapUI* bar = WorldMapUI::instance;
@@ -220,8 +241,17 @@ protected:
         const uint32_t edge = Pixel(int(left.x) + 4, int(left.y));
         EXPECT_GT(R(edge), 200) << name << ": strawberry icing on the frame's edge " << std::hex << edge;
         EXPECT_LT(G(edge), 190) << name;
-        if (engine::UILabel* title = ui::FindLabel(w->gameObject(), "frame/title"))
+        if (engine::UILabel* title = ui::FindLabel(w->gameObject(), "frame/title")) {
             EXPECT_GT(InkIn(title, 255, 244, 214, 60), 15) << name << ": the title shows its letters in " << Lang();
+        }
+        // The dim leaves no thin stripe of the bright map uncovered (a stretched full-screen
+        // quad once did, a few pixels wide): a bright pixel between dark ones 4 px either side.
+        for (int y : {150, app->screenHeight() - 3}) {
+            auto bright = [&](int x) { return R(Pixel(x, y)) >= 200; };
+            int stripes = 0;
+            for (int x = 4; x + 4 < app->screenWidth(); ++x) stripes += bright(x) && !bright(x - 4) && !bright(x + 4);
+            EXPECT_EQ(stripes, 0) << name << ": a stripe of undimmed pixels in row " << y;
+        }
     }
 };
 
