@@ -3,6 +3,8 @@
 // scores), the pieces falling into the gap and any cascade after it. Every frame is
 // timed on its own (logic and drawing by the offscreen software renderer); the counters are
 // the median and the 95th percentile of those frames in milliseconds.
+//   Arg 0: the legacy draw path (every triangle as emitted), for the figures of before.
+//   Arg 1: the current draw path.
 //
 // Each round waits for the board to settle, swaps a row-clearing line piece into a line of three
 // in the middle of the board, then runs until the board waits for the player again.
@@ -14,6 +16,7 @@
 
 #include "bench/HeadlessGame.h"
 #include "engine/core/Random.h"
+#include "engine/render/RenderSystem.h"
 #include "game/board/Board.h"
 #include "game/core/DataManager.h"
 #include "game/match/MatchManager.h"
@@ -49,6 +52,10 @@ void BM_RealPlayFrame(benchmark::State& state) {
         return;
     }
     game.BuildScene();
+    struct DrawPath {
+        explicit DrawPath(bool legacy) { RenderSystem::Get().SetLegacyDrawPath(legacy); }
+        ~DrawPath() { RenderSystem::Get().SetLegacyDrawPath(false); }
+    } drawPath(state.range(0) == 0);
     auto runUntilWaiting = [&](std::vector<double>* times) {
         for (int i = 0; i < kFrameCap; ++i) {
             if (i > 0 && Waiting()) return true;
@@ -110,6 +117,6 @@ void BM_RealPlayFrame(benchmark::State& state) {
     state.counters["frames"] = double(times.size());
     state.counters["blasts"] = double(blasts);
 }
-BENCHMARK(BM_RealPlayFrame)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_RealPlayFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -63,16 +63,29 @@ bool App::Init() {
             Log::Error(std::string("SDL_CreateWindow: ") + SDL_GetError());
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        // The accelerated renderer with vsync when there is one, else SDL's software renderer.
+        if (cfg_.renderer != "software")
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_ && cfg_.renderer != "software")
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_ && cfg_.renderer == "accelerated")
+            Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             Log::Error(std::string("SDL_CreateRenderer: ") + SDL_GetError());
             return false;
         }
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0)
+            Log::Info(std::string("renderer: ") + info.name +
+                      ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated" : " (software") +
+                      ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync)" : ")"));
         SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     RenderSystem::Get().Init(renderer_);
+    // A window at rest is not drawn again: the frame it shows stays until something changes.
+    RenderSystem::Get().SetSkipUnchangedFrames(!cfg_.headless);
     Audio::Get().Init(cfg_.headless, cfg_.resourcesDir + "/sounds");
     return true;
 }
@@ -115,6 +128,9 @@ void App::PumpEvents() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    RenderSystem::Get().Invalidate();
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     if (!paused_ && onPause) onPause(true);
                     paused_ = true;
@@ -181,8 +197,8 @@ void App::RunFrame() {
 }
 
 void App::Render() {
-    RenderSystem::Get().Render(renderer_, width_, height_);
-    if (!cfg_.headless) SDL_RenderPresent(renderer_);
+    const bool drawn = RenderSystem::Get().Render(renderer_, width_, height_);
+    if (!cfg_.headless && drawn) SDL_RenderPresent(renderer_);
     renderedFrame_ = Time::frameCount();
 }
 
@@ -210,7 +226,8 @@ void App::Run() {
 }
 
 bool App::SaveScreenshot(const std::string& path) {
-    if (renderedFrame_ != Time::frameCount()) {
+    if (renderedFrame_ != Time::frameCount() || !cfg_.headless) {
+        RenderSystem::Get().Invalidate();  // the window's back buffer may hold anything by now
         RenderSystem::Get().Render(renderer_, width_, height_);
         renderedFrame_ = Time::frameCount();
     }

@@ -36,6 +36,9 @@ struct AppConfig {
     bool renderHeadless = false;  // draw every headless frame to the offscreen surface
     std::string resourcesDir;   // empty: next to the binary
     std::string dataDir;        // empty: the user's data folder
+    // Window build: "accelerated" or "software" forces that renderer; empty picks SDL's
+    // accelerated renderer with vsync when the machine has one, else the software one.
+    std::string renderer;
 };
 
 class App {

@@ -217,8 +217,12 @@ void Input::Dispatch() {
     std::vector<Ev> events;
     events.swap(queue_);
     for (const Ev& e : events) Apply(e);
-    // Objects move under a resting pointer (pieces fall): keep enter/exit up to date.
-    if (present_ && !movedThisFrame_) UpdateHover();
+    // Objects move under a resting pointer (pieces fall): keep enter/exit up to date, when
+    // anything in the scene moved or changed since the last test.
+    if (present_ && !movedThisFrame_ &&
+        (SceneStamp() != hoverStamp_ || raycasters_.size() != hoverRaycasters_)) {
+        UpdateHover();
+    }
 }
 
 void Input::Apply(const Ev& e) {
@@ -380,6 +384,8 @@ PointerButton HeldButton(const std::array<bool, kPointerButtonCount>& held) {
 }  // namespace
 
 void Input::UpdateHover() {
+    hoverStamp_ = SceneStamp();
+    hoverRaycasters_ = raycasters_.size();
     Target t;
     if (present_) t = FindTarget(pointer_);
     if (t.object == hovered_) return;

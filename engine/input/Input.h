@@ -244,6 +244,10 @@ private:
     bool quit_ = false;
 
     ObjectHandle hovered_;
+    // What the last resting-pointer hover test saw: the scene stamp and the raycaster count.
+    // Nothing moved and nothing was switched on or off since: the answer is still the same.
+    uint64_t hoverStamp_ = 0;
+    size_t hoverRaycasters_ = 0;
     std::array<Capture, kPointerButtonCount> capture_{};
     struct LastClick {
         ObjectHandle target;

@@ -74,6 +74,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         v.erase(std::find(v.begin(), v.end(), this));
     }
     parent_ = parent;
+    BumpSceneStamp();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);
@@ -81,18 +82,34 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z};
+        Touched();
     }
     owner_->RefreshHierarchy();
 }
 
 Affine2 Transform::LocalMatrix() const {
-    return Affine2::TRS(localPosition_.xy(), localRotationZ_, {localScale_.x, localScale_.y});
+    if (!localValid_) {
+        local_ = Affine2::TRS(localPosition_.xy(), localRotationZ_, {localScale_.x, localScale_.y});
+        localValid_ = true;
+    }
+    return local_;
 }
 
+namespace {
+uint64_t g_sceneStamp = 1;
+}  // namespace
+
+uint64_t SceneStamp() { return g_sceneStamp; }
+void BumpSceneStamp() { ++g_sceneStamp; }
+
 Affine2 Transform::WorldMatrix() const {
+    if (worldStamp_ == g_sceneStamp) return world_;
+    // Multiplied from the object up, as always, so the figures come out the same to the bit.
     Affine2 m = LocalMatrix();
     for (Transform* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
-    return m;
+    world_ = m;
+    worldStamp_ = g_sceneStamp;
+    return world_;
 }
 
 Vec3 Transform::position() const {
@@ -105,10 +122,12 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
     if (!parent_) {
         localPosition_ = world;
+        Touched();
         return;
     }
     Vec2 l = parent_->WorldMatrix().Inverse().Apply(world.xy());
     localPosition_ = {l.x, l.y, world.z - parent_->position().z};
+    Touched();
 }
 
 float Transform::rotationZ() const {
@@ -117,7 +136,10 @@ float Transform::rotationZ() const {
     return r;
 }
 
-void Transform::SetRotationZ(float deg) { localRotationZ_ = deg - (parent_ ? parent_->rotationZ() : 0.0f); }
+void Transform::SetRotationZ(float deg) {
+    localRotationZ_ = deg - (parent_ ? parent_->rotationZ() : 0.0f);
+    Touched();
+}
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
@@ -163,6 +185,8 @@ void Component::RefreshLive() {
     bool want = objectActive && enabled_;
     if (want != live_) {
         live_ = want;
+        BumpSceneStamp();
+        if (scene_) scene_->SetLive(this, want);
         if (want) {
             OnEnable();
         } else {
@@ -199,6 +223,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     GameObject* o = s->Adopt(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
     if (parent) {
         o->transform_.parent_ = parent;
+        BumpSceneStamp();
         parent->children_.push_back(&o->transform_);
         o->layer_ = parent->gameObject()->layer_;
     }
@@ -223,6 +248,7 @@ void GameObject::Destroy(GameObject* obj) {
         for (auto& c : o->components_) {
             if (c->live_) {
                 c->live_ = false;
+                BumpSceneStamp();
                 c->OnDisable();
             }
             c->StopAllRoutines();
@@ -279,6 +305,7 @@ void GameObject::DestroyComponent(Component* c) {
         if (p.get() != c || c->destroyed_) continue;
         if (c->live_) {
             c->live_ = false;
+            BumpSceneStamp();
             c->OnDisable();
         }
         c->StopAllRoutines();
@@ -356,38 +383,66 @@ size_t Scene::ObjectCount() const {
 
 void Scene::RegisterComponent(Component* c) {
     c->creationOrder_ = nextCreationOrder_++;
+    c->scene_ = this;
     updateList_.push_back(c);
 }
 
-void Scene::RunFixedUpdate() {
-    size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->live_) c->FixedUpdate();
+void Scene::SetLive(Component* c, bool live) {
+    auto it = std::lower_bound(liveList_.begin(), liveList_.end(), c->creationOrder_,
+                               [](const Component* a, uint64_t order) { return a->creationOrder_ < order; });
+    const bool listed = it != liveList_.end() && *it == c;
+    if (live && !listed) {
+        liveList_.insert(it, c);
+        ++liveVersion_;
+    } else if (!live && listed) {
+        liveList_.erase(it);
+        ++liveVersion_;
     }
+}
+
+// Calls fn for each live component created before the pass began, in creation order, as a walk
+// over every registered component would: hooks may switch components on or off on the way,
+// and a component reached is taken when it is live at that moment.
+template <class Fn>
+void Scene::ForEachLive(Fn fn) {
+    const uint64_t limit = nextCreationOrder_;  // components added during the pass wait
+    size_t i = 0;
+    uint64_t next = 0, version = liveVersion_;
+    for (;;) {
+        if (version != liveVersion_) {
+            i = size_t(std::lower_bound(liveList_.begin(), liveList_.end(), next,
+                                        [](const Component* a, uint64_t order) { return a->creationOrder_ < order; }) -
+                       liveList_.begin());
+            version = liveVersion_;
+        }
+        if (i >= liveList_.size()) break;
+        Component* c = liveList_[i];
+        if (c->creationOrder_ >= limit) break;
+        next = c->creationOrder_ + 1;
+        ++i;
+        if (c->live_ && !c->destroyed_) fn(c);
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    ForEachLive([](Component* c) { c->FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
-    // Components added during this pass wait for the next frame.
-    size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (!c || !c->live_) continue;
+    ForEachLive([](Component* c) {
         if (!c->started_) {
             c->started_ = true;
             c->Start();
-            if (!c->live_) continue;
+            if (!c->live_) return;
         }
         c->Update();
-    }
+    });
 }
 
 void Scene::RunLateUpdate() {
-    size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->live_ && c->started_) c->LateUpdate();
-    }
+    ForEachLive([](Component* c) {
+        if (c->started_) c->LateUpdate();
+    });
 }
 
 void Scene::FreeTree(GameObject* obj) {
@@ -397,6 +452,7 @@ void Scene::FreeTree(GameObject* obj) {
         auto& v = obj->transform_.parent_->children_;
         v.erase(std::find(v.begin(), v.end(), &obj->transform_));
         obj->transform_.parent_ = nullptr;
+        BumpSceneStamp();
     }
     Slot& s = slots_[obj->handle_.index];
     ++s.generation;
@@ -427,6 +483,10 @@ void Scene::FlushDestroyed() {
         updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
                                          [](Component* c) { return !c || c->destroyed_; }),
                           updateList_.end());
+        const size_t liveBefore = liveList_.size();
+        liveList_.erase(std::remove_if(liveList_.begin(), liveList_.end(), [](Component* c) { return c->destroyed_; }),
+                        liveList_.end());
+        if (liveList_.size() != liveBefore) ++liveVersion_;
         for (GameObject* o : roots)
             if (Resolve(o->handle_) == o) FreeTree(o);
     }

@@ -42,6 +42,12 @@ struct ObjectHandle {
     bool operator==(const ObjectHandle&) const = default;
 };
 
+// A count that moves whenever anything that decides where things are or what is live changes
+// (a transform, a parent, an object's or a component's activation). Caches compare against it:
+// world matrices, and the pointer's hover test.
+uint64_t SceneStamp();
+void BumpSceneStamp();
+
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -59,11 +65,20 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
 
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touched();
+    }
     float localRotationZ() const { return localRotationZ_; }  // degrees, counter-clockwise
-    void SetLocalRotationZ(float deg) { localRotationZ_ = deg; }
+    void SetLocalRotationZ(float deg) {
+        localRotationZ_ = deg;
+        Touched();
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touched();
+    }
 
     // World space. z adds up along the parent chain (smaller z is nearer the camera).
     Vec3 position() const;
@@ -73,6 +88,7 @@ public:
     Vec3 lossyScale() const;
 
     Affine2 LocalMatrix() const;
+    // Kept from one call to the next until anything in the scene moves (see SceneStamp).
     Affine2 WorldMatrix() const;
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -86,6 +102,15 @@ private:
     Vec3 localPosition_{};
     float localRotationZ_ = 0;
     Vec3 localScale_{1, 1, 1};
+    // A local change: the local matrix is made again, and everything's world matrix.
+    void Touched() {
+        localValid_ = false;
+        BumpSceneStamp();
+    }
+    mutable Affine2 local_{};
+    mutable bool localValid_ = false;
+    mutable Affine2 world_{};
+    mutable uint64_t worldStamp_ = 0;  // SceneStamp when world_ was worked out (0: never)
 };
 
 class Component {
@@ -136,6 +161,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // active in hierarchy and enabled (OnEnable has run)
+    Scene* scene_ = nullptr;  // the scene whose update loops run it
     bool destroyed_ = false;
     uint64_t creationOrder_ = 0;
     void RefreshLive();
@@ -314,6 +340,12 @@ private:
     std::vector<uint32_t> freeSlots_;
     uint32_t id_ = 0;
     std::vector<Component*> updateList_;  // creation order; nulls compacted lazily
+    // The live components only, in creation order: what the per-frame loops walk.
+    std::vector<Component*> liveList_;
+    uint64_t liveVersion_ = 0;  // moves with every change of liveList_
+    void SetLive(Component* c, bool live);
+    template <class Fn>
+    void ForEachLive(Fn fn);
     std::vector<ObjectHandle> pendingDestroy_;
     uint64_t nextCreationOrder_ = 1;
     bool inUpdate_ = false;

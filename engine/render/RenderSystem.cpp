@@ -47,20 +47,28 @@ void RenderSystem::CollectVisible(const Camera& cam, std::vector<Renderer*>& out
     for (const SortItem& it : items_) out.push_back(it.r);
 }
 
-void RenderSystem::DrawCamera(SDL_Renderer* r, Camera& cam, bool clearedByTarget) {
+void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass) {
+    SDL_RenderSetClipRect(r, pass.full ? nullptr : &pass.viewport);
+    if (pass.fill) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, pass.fillColor.r, pass.fillColor.g, pass.fillColor.b, pass.fillColor.a);
+        SDL_RenderFillRect(r, &pass.viewport);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        if (pass.full) ++stats_.clears;
+    }
+    pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_);
+    ++stats_.cameras;
+}
+
+bool RenderSystem::PrepareCamera(Camera& cam, bool clearedByTarget, CameraPass& pass) {
     const Rect pr = cam.pixelRect();
     SDL_Rect vp{int(std::lround(pr.x)), int(std::lround(pr.y)), int(std::lround(pr.w)), int(std::lround(pr.h))};
-    if (vp.w <= 0 || vp.h <= 0) return;
-    const bool full = vp.x <= 0 && vp.y <= 0 && vp.x + vp.w >= width_ && vp.y + vp.h >= height_;
-    SDL_RenderSetClipRect(r, full ? nullptr : &vp);
-    if (cam.clearFlags == CameraClearFlags::SolidColor && !clearedByTarget) {
-        SDL_Color c = ToSDLColor(cam.backgroundColor);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(r, &vp);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        if (full) ++stats_.clears;
-    }
+    if (vp.w <= 0 || vp.h <= 0) return false;
+    pass.viewport = vp;
+    pass.full = vp.x <= 0 && vp.y <= 0 && vp.x + vp.w >= width_ && vp.y + vp.h >= height_;
+    pass.fill = cam.clearFlags == CameraClearFlags::SolidColor && !clearedByTarget;
+    pass.fillColor = ToSDLColor(cam.backgroundColor);
+    DrawList& list_ = pass.list;
 
     RenderView view;
     view.camera = &cam;
@@ -123,12 +131,40 @@ void RenderSystem::DrawCamera(SDL_Renderer* r, Camera& cam, bool clearedByTarget
         else
             ++stats_.meshesDrawn;
     }
-    list_.Flush(r, SpriteAtlas::Get(), stats_, legacy_);
-    ++stats_.cameras;
+    return true;
 }
 
-void RenderSystem::Render(SDL_Renderer* r, int width, int height) {
-    if (!r) return;
+namespace {
+// FNV-1a over raw bytes.
+uint64_t Hash(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+}  // namespace
+
+uint64_t RenderSystem::FrameSignature(const SDL_Color& clear) const {
+    uint64_t h = 14695981039346656037ull;
+    const int64_t atlas = SpriteAtlas::Get().contentStamp();
+    h = Hash(h, &atlas, sizeof atlas);
+    h = Hash(h, &clear, sizeof clear);
+    const int size[2] = {width_, height_};
+    h = Hash(h, size, sizeof size);
+    for (size_t i = 0; i < passCount_; ++i) {
+        const CameraPass& p = passes_[i];
+        h = Hash(h, &p.viewport, sizeof p.viewport);
+        const int flags[2] = {p.fill ? 1 : 0, p.full ? 1 : 0};
+        h = Hash(h, flags, sizeof flags);
+        h = Hash(h, &p.fillColor, sizeof p.fillColor);
+        for (const auto& run : p.list.runs()) h = Hash(h, &run, sizeof run);
+        h = Hash(h, p.list.vertices().data(), p.list.vertices().size() * sizeof(SDL_Vertex));
+        h = Hash(h, p.list.indices().data(), p.list.indices().size() * sizeof(int));
+    }
+    return h;
+}
+
+bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
+    if (!r) return false;
     if (r != renderer_) Init(r);
     width_ = width;
     height_ = height;
@@ -153,13 +189,34 @@ void RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         }
     }
     SDL_Color c = ToSDLColor(clear);
+
+    // Every camera's triangles first, then the drawing: a frame that would come out exactly as
+    // the last one drawn can be left as it is.
+    if (passes_.size() < cameras_.size()) passes_.resize(cameras_.size());
+    passCount_ = 0;
+    for (size_t i = 0; i < cameras_.size(); ++i) {
+        passes_[passCount_].list.Clear();
+        if (PrepareCamera(*cameras_[i], i == 0 && firstClears, passes_[passCount_])) ++passCount_;
+    }
+    if (skipUnchanged_) {
+        const uint64_t sig = FrameSignature(c);
+        if (haveLast_ && sig == lastSignature_) {
+            stats_ = lastStats_;
+            stats_.skipped = true;
+            for (size_t i = 0; i < passCount_; ++i) passes_[i].list.Clear();
+            return false;
+        }
+        lastSignature_ = sig;
+        haveLast_ = true;
+    }
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
     SDL_RenderClear(r);
     ++stats_.clears;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-
-    for (size_t i = 0; i < cameras_.size(); ++i) DrawCamera(r, *cameras_[i], i == 0 && firstClears);
+    for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i]);
     SDL_RenderSetClipRect(r, nullptr);
+    lastStats_ = stats_;
+    return true;
 }
 
 }  // namespace engine

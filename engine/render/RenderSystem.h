@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderMask.h"
@@ -33,6 +35,7 @@ struct RenderStats {
     int rects = 0;     // quads drawn as rectangles (copies in the software renderer)
     int cameras = 0;
     int clears = 0;    // fills of the whole target
+    bool skipped = false;  // the frame was the same as the last one drawn and was left as it was
 };
 
 class RenderSystem {
@@ -41,7 +44,17 @@ public:
 
     void Init(SDL_Renderer* r);
     void Shutdown();
-    void Render(SDL_Renderer* r, int width, int height);
+    // Draws a frame; false when it was skipped (see SetSkipUnchangedFrames).
+    bool Render(SDL_Renderer* r, int width, int height);
+
+    // The window build: a frame whose triangles, cameras, clear colour and atlas are all as in
+    // the last frame drawn is not drawn again (the target still shows it). Invalidate forces
+    // the next frame (a window exposed or resized, a screenshot).
+    void SetSkipUnchangedFrames(bool on) {
+        skipUnchanged_ = on;
+        haveLast_ = false;
+    }
+    void Invalidate() { haveLast_ = false; }
 
     // Fills the whole target before the cameras draw (seen where no camera clears).
     void SetClearColor(Color c) { clearColor_ = c; }
@@ -64,7 +77,15 @@ public:
 
 private:
     RenderSystem() = default;
-    void DrawCamera(SDL_Renderer* r, Camera& cam, bool clearedByTarget);
+    struct CameraPass {
+        SDL_Rect viewport{0, 0, 0, 0};
+        bool full = false, fill = false;
+        SDL_Color fillColor{0, 0, 0, 255};
+        DrawList list;
+    };
+    bool PrepareCamera(Camera& cam, bool clearedByTarget, CameraPass& pass);
+    void DrawPass(SDL_Renderer* r, CameraPass& pass);
+    uint64_t FrameSignature(const SDL_Color& clear) const;
 
     SDL_Renderer* renderer_ = nullptr;
     Color clearColor_{0.16f, 0.12f, 0.24f, 1.0f};
@@ -72,7 +93,11 @@ private:
     bool legacy_ = false;
     std::vector<PixelRect> touching_;  // the masks one renderer overlaps
     int width_ = 540, height_ = 960;
-    DrawList list_;
+    std::vector<CameraPass> passes_;
+    size_t passCount_ = 0;
+    bool skipUnchanged_ = false, haveLast_ = false;
+    uint64_t lastSignature_ = 0;
+    RenderStats lastStats_;
     DrawList maskScratch_;          // a maskable renderer's triangles before the masks cut them
     std::vector<PixelRect> masks_;  // the masks the camera being drawn sees
     std::vector<Camera*> cameras_;

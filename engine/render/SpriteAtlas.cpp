@@ -210,24 +210,14 @@ const SpriteFrame& SpriteAtlas::Acquire(SpriteId id, float ppu) {
         return e.frame;
     }
     if (!(ppu > 0) || !std::isfinite(ppu)) ppu = 100.0f;
-    if (e.frame.page >= 0 && ppu <= e.density * 1.05f) return e.frame;
+    if (e.frame.page >= 0 && ppu <= e.density * 1.05f) {
+        if (const SpriteFrame* f = DrawnSize(e, ppu)) return *f;
+        return e.frame;
+    }
     // First raster at exactly the density asked for (crisp at 1:1); a raster that grew too
     // small gets headroom so a growing sprite is not rasterised every frame.
     float density = e.frame.page >= 0 ? ppu * 1.25f : std::max(ppu, e.density);
-    float scale = density / kSvgUnitsPerWorldUnit;
-    float longest = std::max(e.natural.x, e.natural.y) * scale;
-    const float maxPx = float(std::min(kMaxSpritePixels, pageSize_ - 2 * kPadding));
-    if (longest > maxPx) {
-        scale *= maxPx / longest;
-        density = scale * kSvgUnitsPerWorldUnit;
-    }
-    int w = std::max(1, int(std::lround(e.natural.x * scale)));
-    int h = std::max(1, int(std::lround(e.natural.y * scale)));
-    SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), int(e.svg.size()));
-    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    SDL_Surface* argb = ToArgb(raw);
-    if (raw) SDL_FreeSurface(raw);
+    SDL_Surface* argb = Rasterise(e, density);
     if (!argb) {
         Log::Warning("could not rasterise sprite: " + e.name);
         if (e.frame.page >= 0) return e.frame;
@@ -243,6 +233,64 @@ const SpriteFrame& SpriteAtlas::Acquire(SpriteId id, float ppu) {
     e.density = density;
     e.frame.size = e.natural / kSvgUnitsPerWorldUnit;
     return e.frame;
+}
+
+SDL_Surface* SpriteAtlas::Rasterise(const Entry& e, float& density) {
+    float scale = density / kSvgUnitsPerWorldUnit;
+    float longest = std::max(e.natural.x, e.natural.y) * scale;
+    const float maxPx = float(std::min(kMaxSpritePixels, pageSize_ - 2 * kPadding));
+    if (longest > maxPx) {
+        scale *= maxPx / longest;
+        density = scale * kSvgUnitsPerWorldUnit;
+    }
+    int w = std::max(1, int(std::lround(e.natural.x * scale)));
+    int h = std::max(1, int(std::lround(e.natural.y * scale)));
+    SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), int(e.svg.size()));
+    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    SDL_Surface* argb = ToArgb(raw);
+    if (raw) SDL_FreeSurface(raw);
+    return argb;
+}
+
+const SpriteFrame* SpriteAtlas::DrawnSize(Entry& e, float ppu) {
+    auto near = [ppu](float d) { return std::fabs(d - ppu) <= ppu * 0.004f; };
+    if (near(e.density)) return nullptr;  // the main raster is this size
+    for (Entry::Sized& s : e.sized)
+        if (near(s.density) && s.frame.page >= 0) {
+            s.lastUse = frameNumber_;
+            return &s.frame;
+        }
+    if (near(e.askedDensity)) {
+        ++e.askedCount;
+    } else {
+        e.askedDensity = ppu;
+        e.askedCount = 1;
+    }
+    if (e.askedCount < kSteadyDraws) return nullptr;
+    e.askedCount = 0;
+    float density = ppu;
+    SDL_Surface* argb = Rasterise(e, density);
+    if (!argb) return nullptr;
+    ++rasterCount_;
+    if (int(e.sized.size()) >= kDrawnSizes) {
+        auto oldest = std::min_element(e.sized.begin(), e.sized.end(),
+                                       [](const Entry::Sized& a, const Entry::Sized& b) { return a.lastUse < b.lastUse; });
+        if (oldest->frame.page >= 0) {
+            usedArea_ -= oldest->areaPx;
+            wastedArea_ += oldest->areaPx;
+        }
+        e.sized.erase(oldest);
+    }
+    Entry::Sized fresh;
+    fresh.density = density;
+    fresh.lastUse = frameNumber_;
+    PlaceInto(e, argb, fresh.frame, fresh.areaPx);
+    SDL_FreeSurface(argb);
+    if (fresh.frame.page < 0) return nullptr;
+    fresh.frame.size = e.natural / kSvgUnitsPerWorldUnit;
+    e.sized.push_back(fresh);
+    return &e.sized.back().frame;
 }
 
 bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
@@ -286,12 +334,14 @@ bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
     return true;
 }
 
-void SpriteAtlas::Place(Entry& e, SDL_Surface* argb) {
+void SpriteAtlas::Place(Entry& e, SDL_Surface* argb) { PlaceInto(e, argb, e.frame, e.areaPx); }
+
+void SpriteAtlas::PlaceInto(const Entry& e, SDL_Surface* argb, SpriteFrame& frame, int& areaPx) {
     const int w = argb->w + 2 * kPadding, h = argb->h + 2 * kPadding;
     int page = -1, x = 0, y = 0;
     if (!Allocate(w, h, page, x, y)) {
         Log::Error("atlas: no room for sprite " + e.name);
-        e.frame.page = -1;
+        frame.page = -1;
         return;
     }
     Page& pg = pages_[size_t(page)];
@@ -308,25 +358,26 @@ void SpriteAtlas::Place(Entry& e, SDL_Surface* argb) {
         }
         SDL_UnlockSurface(argb);
     }
-    e.frame.opaque = opaque;
+    frame.opaque = opaque;
     SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
     pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});
+    ++contentStamp_;
     const float ps = float(pageSize_);
-    e.frame.page = page;
-    e.frame.u0 = float(dst.x) / ps;
-    e.frame.v0 = float(dst.y) / ps;
-    e.frame.u1 = float(dst.x + dst.w) / ps;
-    e.frame.v1 = float(dst.y + dst.h) / ps;
+    frame.page = page;
+    frame.u0 = float(dst.x) / ps;
+    frame.v0 = float(dst.y) / ps;
+    frame.u1 = float(dst.x + dst.w) / ps;
+    frame.v1 = float(dst.y + dst.h) / ps;
     if (&e == &entries_[size_t(whiteId_)]) {
         // Sample only the middle of the white square, far from the transparent padding.
-        e.frame.u0 += 1.5f / ps;
-        e.frame.v0 += 1.5f / ps;
-        e.frame.u1 -= 1.5f / ps;
-        e.frame.v1 -= 1.5f / ps;
+        frame.u0 += 1.5f / ps;
+        frame.v0 += 1.5f / ps;
+        frame.u1 -= 1.5f / ps;
+        frame.v1 -= 1.5f / ps;
     }
-    e.areaPx = w * h;
-    usedArea_ += e.areaPx;
+    areaPx = w * h;
+    usedArea_ += areaPx;
 }
 
 SDL_Texture* SpriteAtlas::PageTexture(int page) {
@@ -359,6 +410,7 @@ void SpriteAtlas::ReleaseTextures() {
 
 void SpriteAtlas::SetRenderer(SDL_Renderer* r) {
     if (r == renderer_) return;
+    ++contentStamp_;
     // Textures of another renderer: that renderer may already be gone, so they are only
     // forgotten here; Shutdown releases them properly while the renderer still lives.
     for (auto& p : pages_) p.texture = nullptr;
@@ -377,12 +429,15 @@ void SpriteAtlas::SetRenderer(SDL_Renderer* r) {
 }
 
 void SpriteAtlas::ResetPages(bool keepDensity) {
+    ++contentStamp_;
     ReleaseTextures();
     for (auto& p : pages_)
         if (p.pixels) SDL_FreeSurface(p.pixels);
     pages_.clear();
     for (auto& e : entries_) {
         e.frame.page = -1;
+        e.sized.clear();
+        e.askedCount = 0;
         if (!keepDensity) e.density = 0;
     }
     usedArea_ = wastedArea_ = 0;
@@ -392,6 +447,7 @@ void SpriteAtlas::ResetPages(bool keepDensity) {
 }
 
 void SpriteAtlas::BeginFrame(int screenW, int screenH) {
+    ++frameNumber_;
     if (screenW != screenW_ || screenH != screenH_) {
         bool had = screenW_ != 0 || screenH_ != 0;
         screenW_ = screenW;

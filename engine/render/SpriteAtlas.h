@@ -10,7 +10,10 @@
 // Density: an SVG sprite is rasterised at the pixels per world unit its drawers ask for (the
 // camera's pixels per unit times the object's scale), once; it is rasterised again only when a
 // drawer needs noticeably more (then with some headroom), and all sprites are rasterised afresh
-// when the screen size changes. Pages are 2048 × 2048 (or the renderer's maximum texture size),
+// when the screen size changes. A sprite drawn steadily at another size than its raster (a piece
+// at rest after a raster made for its bounce) also gets a raster of exactly that size, so it is
+// copied texel for texel instead of scaled; up to kDrawnSizes such sizes are kept per sprite,
+// the least recently used one giving way. Pages are 2048 × 2048 (or the renderer's maximum texture size),
 // filled shelf by shelf with 2 px of transparent padding round every sprite. Each page keeps
 // its pixels in memory, so the textures are rebuilt when the renderer changes.
 //
@@ -48,6 +51,9 @@ public:
     static constexpr int kPadding = 2;
     static constexpr int kDefaultPageSize = 2048;
     static constexpr int kMaxSpritePixels = 2048 - 2 * kPadding;
+    static constexpr int kDrawnSizes = 3;
+    // Draws at one size (within 0.4 %) before that size gets a raster of its own.
+    static constexpr int kSteadyDraws = 24;
 
     static SpriteAtlas& Get();
 
@@ -95,6 +101,8 @@ public:
     int pageSize() const { return pageSize_; }
     // SVG rasterisations done since start (or Clear).
     int rasterCount() const { return rasterCount_; }
+    // Moves whenever pixels of a page change or pages are made again.
+    int64_t contentStamp() const { return contentStamp_; }
 
     ~SpriteAtlas();
 
@@ -111,6 +119,15 @@ private:
         float density = 0;                // rastered / wanted pixels per world unit
         SpriteFrame frame;                // frame.page < 0: not in a page
         int areaPx = 0;
+        struct Sized {
+            float density = 0;
+            SpriteFrame frame;
+            int areaPx = 0;
+            int64_t lastUse = 0;
+        };
+        std::vector<Sized> sized;  // rasters at the sizes it is drawn (SVG only)
+        float askedDensity = 0;    // the density asked lately, and how many draws in a row
+        int askedCount = 0;
     };
     struct Shelf {
         int y, h, x;
@@ -127,6 +144,9 @@ private:
     std::optional<std::string> ReadSvgSource(const std::string& name) const;
     bool MeasureSvg(Entry& e) const;
     void Place(Entry& e, SDL_Surface* argb);  // packs a raster into a page
+    void PlaceInto(const Entry& e, SDL_Surface* argb, SpriteFrame& frame, int& areaPx);
+    SDL_Surface* Rasterise(const Entry& e, float& density);  // ARGB raster at (about) a density
+    const SpriteFrame* DrawnSize(Entry& e, float ppu);
     bool Allocate(int w, int h, int& page, int& x, int& y);
     void ResetPages(bool keepDensity);
     void InitBuiltIns();
@@ -142,6 +162,8 @@ private:
     int64_t usedArea_ = 0;    // pixels of live sprites in pages
     int64_t wastedArea_ = 0;  // pixels of slots left behind by sprites rasterised again
     int rasterCount_ = 0;
+    int64_t frameNumber_ = 0;
+    int64_t contentStamp_ = 0;
     SpriteId whiteId_ = kNoSprite;
     SpriteId placeholderId_ = kNoSprite;
 };

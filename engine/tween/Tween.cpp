@@ -704,19 +704,30 @@ struct TweenEngine::Impl {
         liveTweens = liveSeqs = 0;
     }
 
+    // Every top-level tween or sequence that is alive is on the active or the pending list, so
+    // a kill by target looks at those (in slot order, as a scan of every slot would) and not
+    // at the whole pool.
+    std::vector<uint32_t> killScratch;
     template <class Pred>
     int KillWhere(Pred pred, bool complete) {
         Busy b(*this);
         const uint64_t snapshot = nextSerial;
-        const uint32_t slots = slotCount;
+        std::vector<uint32_t> listed;
+        listed.swap(killScratch);  // a callback may kill by target again: it gets its own list
+        listed.clear();
+        listed.insert(listed.end(), active.begin(), active.end());
+        listed.insert(listed.end(), pending.begin(), pending.end());
+        std::sort(listed.begin(), listed.end());
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
         int count = 0;
-        for (uint32_t i = 0; i < slots; ++i) {
+        for (uint32_t i : listed) {
             Node& n = At(i);
             if (n.state != State::Alive || n.parent != 0 || n.serial >= snapshot) continue;
             if (!pred(n)) continue;
             ++count;
             KillNode(n, complete);
         }
+        listed.swap(killScratch);
         return count;
     }
 
@@ -1119,10 +1130,11 @@ int Kill(ObjectHandle link, bool complete) {
 bool IsTweening(const void* target) {
     if (!target) return false;
     auto& e = E();
-    for (uint32_t i = 0; i < e.slotCount; ++i) {
-        Node& n = e.At(i);
-        if (n.state == State::Alive && n.parent == 0 && e.HasTarget(n, target)) return true;
-    }
+    for (const std::vector<uint32_t>* list : {&e.active, &e.pending})
+        for (uint32_t i : *list) {
+            Node& n = e.At(i);
+            if (n.state == State::Alive && n.parent == 0 && e.HasTarget(n, target)) return true;
+        }
     return false;
 }
 

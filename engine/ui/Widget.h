@@ -134,7 +134,10 @@ public:
     // The geometry may depend on more than the transform (size, colour, sprite, text...): a
     // widget calls this when it changes. Panels use it to know the widget changed (e.g. for
     // a grid or wrapped list that lays out by size).
-    void MarkChanged() { ++changeStamp_; }
+    void MarkChanged() {
+        ++changeStamp_;
+        BumpSceneStamp();  // its hit area may have changed too
+    }
     uint64_t changeStamp() const { return changeStamp_; }
 
     // The panel that draws this widget (nearest UIPanel on this object or above), the root.

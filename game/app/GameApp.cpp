@@ -172,6 +172,7 @@ int RunGame(const Options& opts) {
     engine::AppConfig cfg;
     cfg.headless = opts.headless;
     cfg.renderHeadless = opts.headless && opts.drawFrames;
+    cfg.renderer = opts.renderer;
     cfg.seed = opts.seed;
     cfg.resourcesDir = FindResourcesDir(opts);
     cfg.dataDir = opts.dataDir;

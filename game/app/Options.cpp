@@ -33,6 +33,8 @@ std::string UsageText() {
     return "usage: crumbfall [options]\n"
            "  --headless            run without a window (fixed 60 fps steps, no sound)\n"
            "  --frames N            with --headless: run N frames, then quit\n"
+           "  --renderer NAME       the window's renderer: accelerated or software (default: the\n"
+           "                        accelerated one with vsync when the machine has one)\n"
            "  --draw-frames         with --headless: draw every frame offscreen (540 x 960), as the\n"
            "                        window would, to measure a whole run's drawing\n"
            "  --screenshot FILE     write the last frame as PNG\n"
@@ -72,6 +74,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--renderer") {
+            if (!value(v)) return false;
+            o.renderer = v;
+            if (o.renderer != "accelerated" && o.renderer != "software") {
+                error = "--renderer takes accelerated or software, not '" + o.renderer + "'";
+                return false;
+            }
         } else if (a == "--draw-frames") {
             o.drawFrames = true;
         } else if (a == "--demo") {

@@ -11,6 +11,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     int frames = -1;            // headless: frames to run (-1: until the game quits)
+    std::string renderer;       // window: "accelerated" or "software" forces that renderer
     bool drawFrames = false;    // headless: draw every frame offscreen (render costs of a whole run)
     std::string screenshot;     // write the last frame as PNG
     uint64_t seed = 0;
