@@ -465,6 +465,10 @@ TEST_F(EndWindowsTest, AContinueAboveStageTwentyTakesAVideoThenCoinsAndEachTapGr
     EXPECT_EQ(wallet->GetCoin(), 700);
     EXPECT_EQ(mm->m_MatchState, MatchState::GameFail);
     EXPECT_TRUE(WindowManager::instance->IsActive(WindowIds::game_continue_window));
+    ASSERT_TRUE(WindowManager::instance->IsActive(WindowIds::shop_window)) << "the shop opens on top";
+    EXPECT_EQ(WindowManager::instance->OpenWindowNames().front(), "shop_window");
+    WindowManager::instance->GetWindow(WindowIds::shop_window)->Close();
+    ASSERT_TRUE(RunUntil([&] { return Gone(WindowIds::shop_window); }, 60));
     // Giving up (the back key answers the same) leads to game over.
     w->BackButtonClick();
     w->Click_EndGame();
