@@ -157,11 +157,11 @@ void GameResultWindow::OnInit() {
         AchivenmentSetting();
     }
 
-    // The video bonuses are for a clear that earned a new star.
+    // The video bonuses are for a clear that earned a new star. The gift box and the star
+    // exchange open the reward box, which this build does not have yet: they stay off.
     const bool bonus = m_totalRewardGold > 0;
     if (m_adGoldBtn) m_adGoldBtn->SetInteractable(bonus);
-    if (m_adItemBtn)
-        m_adItemBtn->SetInteractable(bonus && !(TimeManager::Instance && TimeManager::Instance->IsAdGiftCoolTime()));
+    if (m_adItemBtn) m_adItemBtn->SetInteractable(false);
 
     Show(m_ad, false);
     if (m_back) m_back->SetSize({m_back->size().x, 430});
@@ -586,6 +586,8 @@ GameObject* BuildResult(Transform* parent) {
 
     UIButton* exchange = IconButton("star_exchange", b, {-135, -155}, {240, 100}, "ui_button", "ui_star",
                                     [w] { w->OnClickExchangesStar(); }, &w->m_starLabel);
+    exchange->disabledSprite = "ui_button_disabled";
+    exchange->SetInteractable(false);  // until the reward box exists; the label shows the stars
     w->m_statGiftPulse = exchange->gameObject();
     w->m_ReservesCoinBtn = IconButton("bank", b, {135, -155}, {240, 100}, "ui_button", "ui_bank",
                                       [w] { w->OnClickReservesCoin(); }, &w->m_reservesCoinLabel);

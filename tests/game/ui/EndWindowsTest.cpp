@@ -160,7 +160,6 @@ TEST_F(EndWindowsTest, AClearPaysItsNewStarsAndTheAnimationShowsWhatWasPaid) {
         EXPECT_EQ(Text(w->m_titleTxt), "Level 3");
         EXPECT_EQ(Text(w->m_myScore), PlayerAssetManager::FormatN0(c.score));
         EXPECT_EQ(w->m_adGoldBtn->isEnabled(), c.coins > 0) << "the video bonus is for a clear with a new star";
-        EXPECT_EQ(w->m_adItemBtn->isEnabled(), c.coins > 0);
         // The animation counts the coins up star by star and flies one coin per new star.
         std::vector<std::string> steps;
         int flying = 0;
