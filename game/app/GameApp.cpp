@@ -52,6 +52,7 @@ public:
     int stage = 0;
     std::optional<Stage> file;  // --stage-file: this level instead of a packaged one
     Bot* bot = nullptr;         // --bot: starts with the level
+    bool tutorial = false;      // --tutorial: the stage's pages show, as after the goal window
     void Update() override {
         GameManager* gm = GameManager::Instance;
         if (done || !gm || !gm->m_startupDone || !MatchManager::Instance) return;
@@ -72,6 +73,7 @@ public:
         }
         if (MatchManager::Instance->m_CSD && MatchManager::Instance->m_loadError.empty()) {
             if (WindowManager::instance) WindowManager::instance->CloseAll();
+            if (tutorial) MatchManager::Instance->TutorialCheck();
             MatchManager::Instance->SetMatchState(MatchState::Playing);
         }
     }
@@ -187,6 +189,10 @@ int RunGame(const Options& opts) {
         cfg.width = 1280;
         cfg.height = 800;
     }
+    if (opts.width > 0) {
+        cfg.width = opts.width;
+        cfg.height = opts.height;
+    }
     // A level file is read before anything starts, so that a bad one only costs a message.
     std::optional<Stage> level;
     if (!opts.stageFile.empty()) {
@@ -242,6 +248,7 @@ int RunGame(const Options& opts) {
             PlaySceneOptions playOpts;
             playOpts.playFromEditor = opts.stage > 0 || level;  // the start-up ends on the play screen
             const bool developerStart = opts.stage > 0 || level.has_value();
+            playOpts.tutorials = !developerStart || opts.tutorial;
             auto startGame = [playOpts, lang = opts.lang] {
                 BuildPlayScene(playOpts);
                 if (!lang.empty()) GameManager::Instance->m_forcedLanguage = lang;
@@ -260,6 +267,7 @@ int RunGame(const Options& opts) {
                 auto* launcher = engine::GameObject::Create("StageLauncher")->AddComponent<StageLauncher>();
                 launcher->stage = opts.stage;
                 launcher->file = level;
+                launcher->tutorial = opts.tutorial;
                 if (opts.bot) {
                     bot = engine::GameObject::Create("Bot")->AddComponent<Bot>();
                     bot->seed = opts.seed ? opts.seed : 1;

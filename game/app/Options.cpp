@@ -45,6 +45,8 @@ std::string UsageText() {
            "  --stage N             developer: open straight on stage N's field\n"
            "  --stage-file PATH     play an unpacked level file (assets/stages/A/1.txt form)\n"
            "  --bot                 the bot plays the stage (--stage or --stage-file) and prints a JSON line\n"
+           "  --tutorial            with --stage: show the stage's tutorial pages, as the normal start does\n"
+           "  --window-size WxH     the window (or headless frame) size in pixels; default 540x960\n"
            "  --editor [PATH]       the level editor, on the stage source file PATH (default: stage 1)\n"
            "  --time-server HOST[:PORT]  ask this SNTP server for the time (headless runs ask none\n"
            "                        unless given)\n"
@@ -93,6 +95,20 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshot = v;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--tutorial") {
+            o.tutorial = true;
+        } else if (a == "--window-size") {
+            if (!value(v)) return false;
+            const std::string sv(v);
+            const size_t x = sv.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(sv.substr(0, x).c_str(), w) || !ParseNumber(sv.substr(x + 1).c_str(), h) ||
+                w < 200 || h < 200 || w > 8192 || h > 8192) {
+                error = "--window-size needs WIDTHxHEIGHT in pixels (200 to 8192 each), not '" + sv + "'";
+                return false;
+            }
+            o.width = w;
+            o.height = h;
         } else if (a == "--editor") {
             o.editor = true;
             // The file is optional: the next argument is it unless it is another option.

@@ -22,6 +22,8 @@ struct Options {
     int stage = 0;              // developer: open straight on this stage's field (0: the normal start)
     std::string stageFile;      // play this unpacked level file (the editor's source form) instead
     bool bot = false;           // the bot plays the stage and prints one JSON line
+    bool tutorial = false;      // with --stage or --stage-file: show the stage's tutorial pages
+    int width = 0, height = 0;  // --window-size WxH (0: the default 540 x 960)
     std::optional<std::string> timeServer;  // --time-server HOST[:PORT]; "" for --no-time-server
     bool editor = false;        // the level editor
     std::string editorFile;     // with --editor: the stage source file to open

@@ -22,7 +22,9 @@
 #include "game/match/MatchManager.h"
 #include "game/presentation/EffectManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/RewardBox.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/ui/AdRewardWindow.h"
 #include "game/presentation/PlayScreen.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/AdManager.h"
@@ -132,9 +134,16 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
         return o;
     });
     SoundManager::Instance();
-    // Until the reward window exists, the hot-time coins are paid as the window would pay them.
+    // The hot-time gift opens the reward-box window, which pays it (doubled after a video).
     TimeManager::openHotTimeReward = [](const TimeManager::HotTimeRewardOffer& offer) {
-        if (PlayerAssetManager::Instance && offer.slotType1 == 4) PlayerAssetManager::Instance->AddCoin(offer.count1);
+        WindowManager* wm = WindowManager::instance;
+        auto* w = wm ? wm->Open<AdRewardWindow>(WindowIds::ad_reward_window) : nullptr;
+        if (!w) {
+            engine::Log::Error("the hot-time gift has no reward window to open");
+            return;
+        }
+        w->SetItem(offer.titleText, offer.infoText, AdRewardWindow::FromInt(offer.slotType1),
+                   AdRewardWindow::FromInt(offer.slotType2), offer.count1, offer.count2, nullptr);
     };
 
     GameObject* ui = GameObject::Create("UI", root->transform());
@@ -154,6 +163,7 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     UI_WorldMap* map = BuildWorldMap(ui->transform());
     gm->m_uiRootInfo.push_back(map);
     UI_ThreeMatch* play = BuildPlayScreen(ui->transform());
+    RewardBox* rewardBox = BuildRewardBox(play->m_threeMatchObject ? play->m_threeMatchObject->transform() : play->transform());
     gm->m_uiRootInfo.push_back(play);
     map->gameObject()->SetActive(false);
     play->gameObject()->SetActive(false);
@@ -173,6 +183,10 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     field->AddComponent<MissionManager>();
     field->AddComponent<EffectManager>();
     field->AddComponent<AbilityManager>();
-    GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
+    MatchManager::Instance->RewardBox = rewardBox;
+    auto* tutorial = GameObject::Create("Tutorial", ui->transform())->AddComponent<TutorialManager>();
+    tutorial->BuildLayer();
+    tutorial->LoadPages();
+    tutorial->showPages = opts.tutorials;
     return root;
 }

@@ -11,6 +11,7 @@ class GameObject;
 
 struct PlaySceneOptions {
     bool playFromEditor = false;
+    bool tutorials = true;  // stages show their tutorial pages (off for a developer start)
 };
 
 // Points the engine at the resources and the player's data folder and reads the settings.

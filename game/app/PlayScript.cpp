@@ -13,6 +13,7 @@
 #include "game/app/StateDump.h"
 #include "game/board/Board.h"
 #include "game/match/MatchManager.h"
+#include "game/presentation/RewardBox.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/ui/WindowIds.h"
 
@@ -107,6 +108,7 @@ std::string CheckArgs(const ScriptLine& l) {
     if (l.verb == "key") return n == 1 && (a[0] == "back" || a[0] == "enter") ? "" : "key takes 'back' or 'enter'";
     if (IsEditorScriptVerb(l.verb)) return CheckEditorScriptArgs(l);
     if (l.verb == "quit") return n == 0 ? "" : "quit takes nothing";
+    if (l.verb == "reward-box") return n == 0 ? "" : "reward-box takes nothing";
     return "unknown command '" + l.verb + "'";
 }
 
@@ -240,6 +242,13 @@ bool PlayScriptRunner::Step(const ScriptLine& l, std::string& why) {
                                          : UI_ThreeMatch::CashItem::Lightning);
         const engine::Vec2 p = BoardScreenPoint(cell->GetBoardPos());
         Tap(p.x, p.y);
+    } else if (l.verb == "reward-box") {
+        // Developer: this stage's gift box sets off now, whatever the draw at its start said.
+        MatchManager* mm = MatchManager::Instance;
+        if (!mm || !mm->RewardBox || !mm->RewardBox->Launch()) {
+            why = "there is no reward box to launch (not on the play screen, or the reward-box table is empty)";
+            return false;
+        }
     } else if (l.verb == "tap-text" || l.verb == "tap-name") {
         std::vector<ScreenButton> buttons = VisibleButtons();
         const bool byText = l.verb == "tap-text";

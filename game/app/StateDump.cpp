@@ -11,7 +11,9 @@
 #include "game/match/BoardText.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/RewardBox.h"
 #include "game/presentation/TutorialManager.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "game/presentation/UI_ThreeMatch.h"
@@ -68,6 +70,55 @@ const char* MatchStateName(MatchState s) {
 
 nlohmann::json RectJson(const engine::Rect& r) {
     return {{"x", int(r.x + 0.5f)}, {"y", int(r.y + 0.5f)}, {"w", int(r.w + 0.5f)}, {"h", int(r.h + 0.5f)}};
+}
+
+// The screen rectangle (window pixels) of a world rectangle seen by a camera.
+engine::Rect ScreenRectOf(const engine::Camera& cam, engine::Vec3 lo, engine::Vec3 hi) {
+    const engine::Vec3 a = cam.WorldToScreenPoint(lo), b = cam.WorldToScreenPoint(hi);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+nlohmann::json ExactRect(const engine::Rect& r) {
+    return {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
+}
+
+// The shown page: its windows and the cells it names, both as window pixels, so that a test
+// can hold one against the other.
+nlohmann::json DumpTutorialPage(const TutorialManager& tm) {
+    nlohmann::json o;
+    if (tm.CurrentInfo) {
+        o["stage"] = tm.CurrentInfo->m_Stage;
+        o["page"] = tm.CurrentInfo->m_Page;
+        o["text"] = tm.CurrentInfo->m_TextTableIndex;
+    }
+    o["touch_count"] = tm.TouchedCount;
+    o["seeds"] = tm.seedsQueued();
+    GameManager* gm = GameManager::Instance;
+    nlohmann::json windows = nlohmann::json::array(), cells = nlohmann::json::array();
+    if (gm && gm->m_uICamera && tm.Root) {
+        for (const engine::Rect& r : tm.MaskRects()) {
+            engine::Transform* layer = tm.Root->transform();
+            windows.push_back(ExactRect(ScreenRectOf(*gm->m_uICamera, layer->TransformPoint({r.x, r.y, 0}),
+                                                     layer->TransformPoint({r.x + r.w, r.y + r.h, 0}))));
+        }
+    }
+    MatchManager* mm = MatchManager::Instance;
+    if (gm && gm->m_matchCamera && mm && mm->m_gameField && tm.CurrentInfo) {
+        engine::Transform* field = mm->m_gameField->transform();
+        const float p = MatchDefine::BoardWidth, h = p / 2;
+        for (const BoardInfo& b : tm.CurrentInfo->List_MaskBoard) {
+            const float x = p * float(int(b.coordinate.x)), y = -p * float(int(b.coordinate.y));
+            nlohmann::json c = ExactRect(ScreenRectOf(*gm->m_matchCamera, field->TransformPoint({x - h, y - h, 0}),
+                                                      field->TransformPoint({x + h, y + h, 0})));
+            c["col"] = int(b.coordinate.x);
+            c["row"] = int(b.coordinate.y);
+            c["touch"] = b.touch;
+            cells.push_back(std::move(c));
+        }
+    }
+    o["windows"] = std::move(windows);
+    o["cells"] = std::move(cells);
+    return o;
 }
 
 }  // namespace
@@ -160,7 +211,11 @@ nlohmann::json DumpGameState() {
             boosters.push_back(std::max(0, pa->GetItemCount(i)));
         j["boosters"] = std::move(boosters);
     }
-    if (TutorialManager::Instance) j["tutorial"] = TutorialManager::Instance->isTutorial;
+    if (TutorialManager::Instance) {
+        j["tutorial"] = TutorialManager::Instance->isTutorial;
+        if (TutorialManager::Instance->isTutorial) j["tutorial_page"] = DumpTutorialPage(*TutorialManager::Instance);
+    }
+    if (mm && mm->RewardBox) j["reward_box"] = mm->RewardBox->flying();
     return j;
 }
 

@@ -417,8 +417,8 @@ void MatchManager::GameFail() {
 }
 
 void MatchManager::EndGame() {
-    if (TutorialManager::Instance && TutorialManager::Instance->isTutorial)
-        TutorialManager::Instance->Tutorial_End();
+    // Leaving mid-tutorial ends it at once: nothing of it may reach the next stage.
+    if (TutorialManager::Instance) TutorialManager::Instance->Tutorial_Abort();
     if (m_gameField) m_gameField->SetActive(false);
     m_MatchState = MatchState::PrepareGame;
     if (GameManager::Instance) GameManager::Instance->SetGameState(GAMESTATE::WorldMap);

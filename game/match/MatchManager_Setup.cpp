@@ -16,6 +16,8 @@
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
 #include "game/match/MissionManager.h"
+#include "game/presentation/RewardBox.h"
+#include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 #include "game/services/FirebaseManager.h"
 #include "game/ui/StageItemManager.h"
@@ -25,6 +27,7 @@ constexpr float kPitch = MatchDefine::BoardWidth;
 }  // namespace
 
 void MatchManager::StartGame(Stage stage) {
+    if (TutorialManager::Instance) TutorialManager::Instance->Tutorial_Abort();  // before its windows go back to the pool
     if (StageItemManager::Instance) StageItemManager::Instance->NowPlayStage = m_StageIndex;
     if (ObjectPool::Instance) ObjectPool::Instance->Restore_All();
     SoundManager::Instance()->PlayBGM(engine::Random::Logic().Range(0, 2) == 0 ? "play_bgm1" : "play_bgm2", true,
@@ -45,6 +48,7 @@ void MatchManager::StartGame(Stage stage) {
     StartRoutine(RegenMatches(*m_CSD, false));
     BoardPosionSetting();
     GravityDisplayer::ClearData();
+    if (RewardBox) RewardBox->ReStart();
     SetMatchState(MatchState::PrepareGame);
     IsPlaytimeChk = true;
     GameStartTime = float(engine::Time::realtimeSinceStartup());

@@ -111,6 +111,17 @@ std::shared_ptr<AnimatorController> PlayAniController(const char* state, ClipPtr
     return c;
 }
 
+// A pooled animated picture over the screen's pooled pieces, as an animation event asks.
+void PopPicture(UI_ThreeMatch* s, const std::string& sprite) {
+    if (!ObjectPool::Instance || !s->m_objPanel) return;
+    auto* t = ObjectPool::Instance->GetObject<Anim_Text>(kAnimTextTemplate, s->m_objPanel->transform());
+    if (!t) return;
+    t->gameObject()->SetLayer(s->m_objPanel->layer(), true);
+    t->transform()->SetLocalScale({1, 1, 1});
+    t->transform()->SetLocalPosition({0, 0, 0});
+    t->SetSprite(sprite);
+}
+
 void AnimateButton(UIButton* b) {
     GameObject* go = b->gameObject();
     const bool was = go->activeSelf();
@@ -275,18 +286,8 @@ void BuildOverlays(UI_ThreeMatch* s, Transform* root) {
         c->SetLength(3.0f);
         clear->AddComponent<Animator>()->SetController(PlayAniController("Clear", c));
         clear->AddComponent<PlayAni>()->m_Play = PlayAni::AniPlay::Clear;
-        UI_ThreeMatch* screen = s;
         engine::AnimationEvents::Register(clear->GetComponent<PlayAni>(), "PopTextSprite",
-                                          [screen](const engine::AnimationEvent& e) {
-                                              if (!ObjectPool::Instance || !screen->m_objPanel) return;
-                                              if (auto* t = ObjectPool::Instance->GetObject<Anim_Text>(
-                                                      kAnimTextTemplate, screen->m_objPanel->transform())) {
-                                                  t->gameObject()->SetLayer(screen->m_objPanel->layer(), true);
-                                                  t->transform()->SetLocalScale({1, 1, 1});
-                                                  t->transform()->SetLocalPosition({0, 0, 0});
-                                                  t->SetSprite(e.stringParameter);
-                                              }
-                                          });
+                                          [s](const engine::AnimationEvent& e) { PopPicture(s, e.stringParameter); });
     }
     s->m_StageClear = clear;
 

@@ -106,6 +106,9 @@ public:
     void Restore();
 
     void Awake() override;
+    // Back in the pool by any road (a stage start returns everything): the pending return is
+    // dropped, so it cannot cut short the next use of this instance.
+    void OnDisable() override { CancelInvoke(); }
 };
 
 class ButterflyPath : public engine::Component {

@@ -62,6 +62,15 @@ public:
     void Awake() override;
 };
 
+// A HUD object a tutorial page can highlight: the page's target entry with this stage, page
+// and index finds it.
+struct TutorialTarget {
+    int Stage = 0;
+    int Page = 0;
+    int Index = 0;
+    engine::GameObject* Obj = nullptr;
+};
+
 class UI_ThreeMatch : public UI_Base {
 public:
     enum class CashItem : int { None = -1, Hammer = 0, Bomb = 1, Lightning = 2 };
@@ -114,6 +123,7 @@ public:
     std::string PF_Cash_Thunder = "ui/play_cash_thunder";
     std::vector<engine::GameObject*> m_loadedMissionItemTemps;  // flying goal sprites not yet landed
     int m_adRewardItem = 0;
+    std::vector<TutorialTarget> List_Tutorial_Target;
     engine::GameObject* m_objPanel = nullptr;
     engine::GameObject* m_StageClear = nullptr;
     engine::UISprite* m_Background = nullptr;

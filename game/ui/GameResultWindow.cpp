@@ -366,7 +366,7 @@ void GameResultWindow::NextLevelAction() {
         gm->GameEnd();
         return;
     }
-    if (TutorialManager::Instance && TutorialManager::Instance->isTutorial) TutorialManager::Instance->Tutorial_End();
+    if (TutorialManager::Instance && TutorialManager::Instance->isTutorial) TutorialManager::Instance->Tutorial_Abort();
     gm->SetGameState(GAMESTATE::ThreeMatch);
     gm->GameStart(sim->CompleteStage + 1);
 }

@@ -5,6 +5,7 @@
 #include "engine/render/AnimationClip.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/UIPanel.h"
+#include "game/ui/AdRewardWindow.h"
 #include "game/ui/ConsentWindow.h"
 #include "game/ui/ItemBuyWindow.h"
 #include "game/ui/GameContinueWindow.h"
@@ -270,4 +271,5 @@ void RegisterWindowTemplates() {
     Template("rate_window", BuildRate);
     Template("consent_window", BuildConsent);
     RegisterOptionWindowTemplates();
+    RegisterAdRewardWindow();
 }

@@ -16,6 +16,7 @@
 #include "game/core/SoundManager.h"
 #include "game/core/TimeManager.h"
 #include "game/services/AdManager.h"
+#include "game/ui/AdRewardWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/Windows.h"
@@ -206,14 +207,15 @@ void WorldMapUI::OnClickExchangesStar() {
         while (m_exchangesItme1 == m_exchangesItme0);
     }
     WindowManager* wm = Windows();
-    BaseWindow* win = wm ? wm->Open(WindowIds::ad_reward_window) : nullptr;
+    auto* win = wm ? wm->Open<AdRewardWindow>(WindowIds::ad_reward_window) : nullptr;
     if (!win) {
-        engine::Log::Info("star exchange: the reward window is not part of this build yet");
+        engine::Log::Error("star exchange: no reward window to open");
         return;
     }
-    // The reward window takes the offer (title 80, info 81, one of each booster) and runs the
-    // receive action, ExchangeReceived, when the player takes it.
-    (void)win;
+    // One of each of the two boosters drawn; the window credits them and, when the player takes
+    // them, the exchange is paid for with stars.
+    win->SetItem(80, 81, AdRewardWindow::FromInt(m_exchangesItme0), AdRewardWindow::FromInt(m_exchangesItme1), 1, 1,
+                 [this](int, int, int) { ExchangeReceived(); });
 }
 
 void WorldMapUI::ExchangeReceived() {

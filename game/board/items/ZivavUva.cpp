@@ -6,6 +6,7 @@
 #include "game/core/SoundManager.h"
 #include "game/match/AbilityManager.h"
 #include "game/match/MatchManager.h"
+#include "game/presentation/TutorialManager.h"
 #include "game/presentation/UI_ThreeMatch.h"
 
 void ZivavUva::Init(Board* board, ItemType type, ColorType color) {
@@ -59,6 +60,8 @@ void ZivavUva::TouchRelease() {
     MatchManager* mm = MatchManager::Instance;
     UI_ThreeMatch* ui = UI_ThreeMatch::Instance;
     if (!m_BrustZivavUva) {
+        // Arming the monster leaves the tutorial: its page would gate the drop.
+        if (TutorialManager* tm = TutorialManager::Instance; tm && tm->isTutorial) tm->Tutorial_Abort();
         if (ui) ui->ZivavUva_Select(true);
         mm->SetTouchState(TouchState::ZivavUvaDrop);
         m_BrustZivavUva = this;

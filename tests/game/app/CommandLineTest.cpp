@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, ParseOptionsTest, ::testing::Values(
     Parse{"EmptyDataDir", {"--data-dir", ""}, false, "--data-dir needs a folder"},
     Parse{"StageWithStageFile", {"--stage", "2", "--stage-file", "level.txt"}, false, "do not go together"},
     Parse{"BotWithDemo", {"--demo", "--bot", "--stage", "1"}, false, "--bot plays a stage"},
-    Parse{"BotWithUiDemo", {"--ui-demo", "--bot", "--stage-file", "x.txt"}, false, "--bot plays a stage"}),
+    Parse{"BotWithUiDemo", {"--ui-demo", "--bot", "--stage-file", "x.txt"}, false, "--bot plays a stage"},
+    Parse{"StageWithTutorialAndWindowSize", {"--stage", "6", "--tutorial", "--window-size", "720x960"}, true},
+    Parse{"WindowSizeWithoutHeight", {"--window-size", "720"}, false, "WIDTHxHEIGHT"},
+    Parse{"WindowSizeTooSmall", {"--window-size", "100x960"}, false, "200 to 8192"}),
     [](const auto& i) { return std::string(i.param.name); });
 // clang-format on
 

@@ -134,8 +134,9 @@ bool FindLineSwap(const std::vector<std::string>& rows, int& x1, int& y1, int& x
 
 TEST(PlayScriptRun, AFirstLaunchOpensStageOneWhereASwapTakesOneMoveTheSameWayEveryTime) {
     TestTempDir look;
+    // Stage 1 opens on its tutorial page, which the back key skips.
     const std::string start = "wait-window agreement_window 300\ntap-name accept\nwait-screen ThreeMatch 900\nwait-idle "
-                              "1800\ndump " +
+                              "1800\nkey back\nwait 20\ndump " +
                               (look / "a.json").string() + "\n";
     GameRun r = RunScript(look, start, "--seed 6");
     ASSERT_EQ(r.status, 0) << r.output;

@@ -303,6 +303,38 @@ TEST_F(PlayScreenScriptTest, MidStageTheFloatingScoresAndTheComboBannerDrawInEng
     }
 }
 
+TEST_F(PlayScreenScriptTest, TheStageClearRibbonPopsItsStarsOverTheBoard) {
+    PrepareSave(1);
+    UseStageFile(20, kCascade);
+    // The same swap meets a goal of three red pieces at once: the ribbon shows after it settles.
+    std::ifstream in(stageFile);
+    json level = json::parse(in);
+    in.close();
+    level["missionInfo"] = {{{"type", "OrderN"}, {"kind", "Red"}, {"count", 3}}};
+    std::ofstream(stageFile) << level.dump();
+    std::string script = "swap 5 8 6 8\nwait 190\n";
+    constexpr int kFrames = 12;
+    for (int k = 0; k < kFrames; ++k) script += "wait 6\ndump c" + std::to_string(k) + ".json\nshot c" + std::to_string(k) + ".png\n";
+    ASSERT_EQ(Run(script), 0);
+    int first = -1;
+    std::optional<std::array<int, 4>> ribbon;
+    for (int k = 0; k < kFrames && first < 0; ++k)
+        if ((ribbon = LabelBox(Dump("c" + std::to_string(k) + ".json"), "Stage Clear!"))) first = k;
+    ASSERT_GE(first, 0) << "the ribbon within two seconds of the swap";
+    ASSERT_LT(first + 5, kFrames);
+    // Half a second later the stars stand over the ribbon: the band above it (clear of the
+    // ribbon even at the top of its pop) has changed.
+    const std::array<int, 4> band{(*ribbon)[0] + (*ribbon)[2] / 2 - 110, (*ribbon)[1] - 100, 220, 70};
+    Png shown(dataDir / ("c" + std::to_string(first) + ".png")), popped(dataDir / ("c" + std::to_string(first + 5) + ".png"));
+    ASSERT_TRUE(shown && popped);
+    int changed = 0;
+    for (int y = band[1]; y < band[1] + band[3]; ++y)
+        for (int x = band[0]; x < band[0] + band[2]; ++x)
+            changed += std::abs(shown.Brightness(x, y) - popped.Brightness(x, y)) > 90;
+    EXPECT_GT(changed, 2500) << "the stars' pixels";
+    Keep("c" + std::to_string(first + 5) + ".png", "stage_clear_en.png");
+}
+
 TEST_F(PlayScreenScriptTest, EachBoosterFromItsButtonCostsOneAndHitsWhatItsAbilityHits) {
     PrepareSave(1, {1, 1, 1});
     ASSERT_EQ(Run("dump before.json\n"), 0);

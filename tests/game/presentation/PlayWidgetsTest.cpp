@@ -207,6 +207,18 @@ TEST_F(PlayWidgetsTest, AnAnimatedTextSpriteShowsItsPictureForOnePassOfItsClipTh
     Frames(2);
     EXPECT_FALSE(t->gameObject()->activeSelf()) << "back in the pool after 0.5 s";
     EXPECT_EQ(pool->GetObject<Anim_Text>("test/anim_text", parent->transform()), t) << "and taken again from it";
+
+    // Returned early (a stage start returns every pooled object), then used again: the first
+    // use's return does not end the second.
+    t->SetSprite("ui_star");
+    Frames(20);
+    pool->Restore(t->gameObject());
+    ASSERT_EQ(pool->GetObject<Anim_Text>("test/anim_text", parent->transform()), t);
+    t->SetSprite("ui_star");
+    Frames(20);
+    EXPECT_TRUE(t->gameObject()->activeSelf()) << "0.33 s into its second use";
+    Frames(12);
+    EXPECT_FALSE(t->gameObject()->activeSelf());
 }
 
 class ButterflyTest : public PlayWidgetsTest {

@@ -81,7 +81,8 @@ protected:
 
     // --- first launch, stage 1 -------------------------------------------------------------
     static constexpr const char* kFirstLaunch =
-        "wait-window agreement_window\ntap-name accept\nwait-window mission_window\ndump goals.json\nwait-idle\n";
+        "wait-window agreement_window\ntap-name accept\nwait-window mission_window\ndump goals.json\nwait-idle\n"
+        "key back\nwait 5\n";  // skips stage 1's tutorial page
     // The script up to the result window: a lightning booster on a red piece of stage 1.
     std::string ToResult(const std::string& lang) {
         fs::path probe = Fresh("probe_" + lang);

@@ -11,6 +11,7 @@
 #include "game/core/GameData.h"
 #include "game/core/SecurityPlayerPrefs.h"
 #include "game/core/StageSaveData.h"
+#include "game/presentation/TutorialManager.h"
 #include "support/PlayFixture.h"
 #include "support/ScriptRun.h"
 
@@ -43,6 +44,7 @@ protected:
         gd.SaveData();
         SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
         SecurityPlayerPrefs::SetInt("CurrenLanguage", s.language);
+        SecurityPlayerPrefs::SetString(TutorialManager::kSeenKey, "|1|");  // stage 1's tutorial is done
         SecurityPlayerPrefs::Save();
         engine::PlayerPrefs::Close();  // the game's runs own the store from here on
     }
