@@ -25,6 +25,7 @@
 #include "game/presentation/TutorialManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/ui/AdRewardWindow.h"
 #include "game/ui/GameContinueWindow.h"
 #include "game/ui/StageItemManager.h"
 #include "game/ui/UiFactory.h"
@@ -424,12 +425,73 @@ void GameResultWindow::OnClickAdGold() {
 
 void GameResultWindow::OnClickAdItem() {
     if (!TakesPress() || HoldUntilAnimated([this] { OnClickAdItem(); })) return;
-    (void)0;
+    if (TimeManager::Instance && TimeManager::Instance->IsAdGiftCoolTime()) return;
+    if (!m_adItemBtn || !m_adItemBtn->isEnabled()) return;
+    AdManager* ads = AdManager::Instance;
+    if (!ads || !ads->IsAdRewardedReady()) {
+        NoVideo();
+        return;
+    }
+    engine::Ref<GameResultWindow> self(this);
+    ads->ShowRewardedVideo("AdditionalCoin", [self] {
+        GameResultWindow* w = self.Get();
+        // One gift per opening: the button goes off with the first reward.
+        if (!w || !w->m_adItemBtn || !w->m_adItemBtn->isEnabled()) return;
+        w->m_adItemBtn->SetInteractable(false);
+        if (w->m_exchangesItme1 < 0) w->m_exchangesItme1 = engine::Random::Logic().Range(0, 3);
+        w->OpenRewardBox(AdRewardWindow::ItemType::Gold, PlayerAssetManager::RESULT_AD_COIN,
+                         AdRewardWindow::FromInt(w->m_exchangesItme1), 1, [self](int coins, int, int) {
+                             GameResultWindow* win = self.Get();
+                             if (!win) return;
+                             win->nowgold = win->m_totalRewardGold + coins;
+                             win->addgold = 0;
+                             if (win->gameObject()->activeInHierarchy()) win->RewardGoldSetting(false);
+                             win->m_totalRewardGold += coins;
+                             win->m_exchangesItme0 = win->m_exchangesItme1 = -1;
+                             if (win->gameObject()->activeInHierarchy()) win->ShowBottomBanner();
+                             if (TimeManager::Instance) TimeManager::Instance->SetAdGiftCoolTime();
+                         });
+    });
 }
 
 void GameResultWindow::OnClickExchangesStar() {
     if (!TakesPress() || HoldUntilAnimated([this] { OnClickExchangesStar(); })) return;
-    (void)0;
+    PlayerAssetManager* wallet = Wallet();
+    if (!wallet || !wallet->IsExchangesStar()) return;
+    if (m_exchangesItme0 < 0 || m_exchangesItme1 < 0) {
+        // Two different boosters.
+        m_exchangesItme0 = engine::Random::Logic().Range(0, 3);
+        do m_exchangesItme1 = engine::Random::Logic().Range(0, 3);
+        while (m_exchangesItme1 == m_exchangesItme0);
+    }
+    engine::Ref<GameResultWindow> self(this);
+    OpenRewardBox(AdRewardWindow::FromInt(m_exchangesItme0), 1, AdRewardWindow::FromInt(m_exchangesItme1), 1,
+                  [self](int, int, int) {
+                      // The stars go when the reward is taken, at the price of that moment.
+                      if (PlayerAssetManager* wallet = Wallet()) {
+                          wallet->SubStar(wallet->GetMaxExchangesStar(), false, true);
+                          wallet->AddExchangesStar(1, true);
+                      }
+                      GameResultWindow* win = self.Get();
+                      if (!win) return;
+                      win->UpdateAssets();
+                      win->m_exchangesItme0 = win->m_exchangesItme1 = -1;
+                      if (win->gameObject()->activeInHierarchy()) win->ShowBottomBanner();
+                  });
+}
+
+void GameResultWindow::OpenRewardBox(AdRewardWindow::ItemType first, int firstCount, AdRewardWindow::ItemType second,
+                                     int secondCount, std::function<void(int, int, int)> received) {
+    if (AdManager::Instance) AdManager::Instance->Banner_Bottom_Hide();
+    Show(m_ad, false);
+    auto* box = WindowManager::instance ? WindowManager::instance->Open<AdRewardWindow>(WindowIds::ad_reward_window)
+                                        : nullptr;
+    if (!box) {
+        engine::Log::Error("GameResultWindow: the reward box could not be opened");
+        ShowBottomBanner();
+        return;
+    }
+    box->SetItem(80, 81, first, second, firstCount, secondCount, std::move(received));
 }
 
 void GameResultWindow::OnClickReservesCoin() {

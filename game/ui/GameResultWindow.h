@@ -25,6 +25,7 @@
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
+#include "game/ui/AdRewardWindow.h"
 #include "game/ui/WindowManager.h"
 
 namespace engine {
@@ -127,6 +128,9 @@ private:
     // Keeps the frame above the medium rectangle at the bottom of the screen.
     void PlaceAboveBanner();
     void NextLevelAction();
+    // Opens the reward box with two rewards (title 80, info 81); it credits them itself.
+    void OpenRewardBox(AdRewardWindow::ItemType first, int firstCount, AdRewardWindow::ItemType second,
+                       int secondCount, std::function<void(int, int, int)> received);
 
     bool m_counts = true;
     bool m_leaving = false;

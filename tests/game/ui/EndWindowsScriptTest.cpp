@@ -86,16 +86,24 @@ protected:
     // The script up to the result window: a lightning booster on a red piece of stage 1.
     std::string ToResult(const std::string& lang) {
         fs::path probe = Fresh("probe_" + lang);
-        GameRun r = RunScript(probe, std::string(kFirstLaunch) + "dump board.json\n", "--seed 5" + Lang(lang));
-        EXPECT_EQ(r.status, 0) << r.output;
-        const json board = ReadJson(probe / "board.json");
+        // A tutorial page on stage 1 is skipped with the back key first.
+        std::string skip;
+        json board;
+        for (int page = 0; page < 4; ++page) {
+            GameRun r = RunScript(Fresh("probe_" + lang), std::string(kFirstLaunch) + skip + "dump board.json\n",
+                                  "--seed 5" + Lang(lang));
+            EXPECT_EQ(r.status, 0) << r.output;
+            board = ReadJson(probe / "board.json");
+            if (!board.value("tutorial", false)) break;
+            skip += "key back\nwait 20\n";
+        }
         std::string cell;
         for (int y = 0; y < 9 && cell.empty(); ++y)
             for (int x = 0; x < 9 && cell.empty(); ++x)
                 if (board.at("board").at(size_t(y)).get<std::string>()[size_t(x)] == 'R')
                     cell = std::to_string(x) + " " + std::to_string(y);
         EXPECT_FALSE(cell.empty()) << "a red piece on stage 1";
-        return std::string(kFirstLaunch) + "booster lightning " + cell +
+        return std::string(kFirstLaunch) + skip + "booster lightning " + cell +
                "\nwait-window game_result_window 3000\nwait 240\ndump result.json\nshot result.png\n";
     }
 

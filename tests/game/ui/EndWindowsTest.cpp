@@ -20,6 +20,7 @@
 #include "game/core/TimeManager.h"
 #include "game/match/MatchManager.h"
 #include "game/services/GPGS_Manager.h"
+#include "game/ui/AdRewardWindow.h"
 #include "game/match/MissionManager.h"
 #include "game/services/AdManager.h"
 #include "game/ui/GameContinueWindow.h"
@@ -160,7 +161,6 @@ TEST_F(EndWindowsTest, AClearPaysItsNewStarsAndTheAnimationShowsWhatWasPaid) {
         EXPECT_EQ(Text(w->m_titleTxt), "Level 3");
         EXPECT_EQ(Text(w->m_myScore), PlayerAssetManager::FormatN0(c.score));
         EXPECT_EQ(w->m_adGoldBtn->isEnabled(), c.coins > 0) << "the video bonus is for a clear with a new star";
-        EXPECT_EQ(w->m_adItemBtn->isEnabled(), c.coins > 0);
         // The animation counts the coins up star by star and flies one coin per new star.
         std::vector<std::string> steps;
         int flying = 0;
@@ -382,6 +382,66 @@ TEST_F(EndWindowsTest, NextAndExitShowADueInterstitialFirstAndPlayAgainNever) {
     ASSERT_TRUE(RunUntil([&] { return gm->GetGameState() == GAMESTATE::WorldMap; }, 120));
 }
 
+TEST_F(EndWindowsTest, TheStarExchangeAndTheGiftBoxOpenTheRewardBoxWhichPaysOnce) {
+    GameData& gd = *gm->m_GameData;
+    gd.gameAsset.MyStar = 2;  // three new stars make the 5 of the first exchange
+    gd.gameAsset.ExchangesStar = 0;
+    StartStage(3, 5);
+    GameResultWindow* w = Clear(6000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return w->m_aniEnd; }, 300));
+    ASSERT_EQ(wallet->GetStar(), 5);
+    const std::vector<int> before = wallet->GetItemCountList();
+    w->OnClickExchangesStar();
+    auto* box = Open<AdRewardWindow>(WindowIds::ad_reward_window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->m_itemType1, box->m_itemType2) << "two different boosters";
+    EXPECT_NE(box->m_itemType1, AdRewardWindow::ItemType::Gold);
+    EXPECT_EQ(wallet->GetStar(), 5) << "the stars go when the reward is taken";
+    box->OnClickOpen();
+    Frames(90);
+    box->OnClickRecv();
+    box->OnClickRecv();
+    Frames(30);
+    EXPECT_EQ(wallet->GetStar(), 0);
+    EXPECT_EQ(wallet->GetExchangesStar(), 1);
+    int gained = 0;
+    for (int i = 0; i < 3; ++i) gained += wallet->GetItemCount(i) - before[size_t(i)];
+    EXPECT_EQ(gained, 2);
+    EXPECT_EQ(w->m_exchangesItme0, -1);
+    w->OnClickExchangesStar();
+    EXPECT_EQ(Open<AdRewardWindow>(WindowIds::ad_reward_window), nullptr) << "too few stars now";
+
+    // The gift for a video: 150 coins and a booster, then the cool time.
+    ASSERT_TRUE(AdReady());
+    const int coins = wallet->GetCoin();
+    w->OnClickAdItem();
+    WatchAd();
+    box = Open<AdRewardWindow>(WindowIds::ad_reward_window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->m_itemType1, AdRewardWindow::ItemType::Gold);
+    EXPECT_EQ(box->m_itemCount1, 150);
+    EXPECT_FALSE(w->m_adItemBtn->isEnabled());
+    box->OnClickOpen();
+    Frames(90);
+    box->OnClickRecv();
+    Frames(60);
+    EXPECT_EQ(wallet->GetCoin(), coins + 150);
+    EXPECT_EQ(Text(w->m_rewardGold), "+180");
+    EXPECT_TRUE(TimeManager::Instance->IsAdGiftCoolTime());
+    EXPECT_TRUE(w->m_adItemCoolLabel->gameObject()->activeSelf()) << "the cool time counts down";
+    EXPECT_EQ(Text(w->m_adItemCoolLabel).substr(0, 3), "29:");
+    w->OnClickAdItem();
+    EXPECT_FALSE(LocalAdNetwork::Instance->IsFullscreenAdShowing()) << "nothing during the cool time";
+
+    // The next clear starts with the gift off while its cool time runs.
+    w->restartclick();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }, 900));
+    w = Clear(6000);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->m_adItemBtn->isEnabled());
+}
+
 // --- continue ------------------------------------------------------------------------------
 
 TEST_F(EndWindowsTest, TheContinueOfferDependsOnTheStageTheFailureAndTheVideo) {
@@ -465,6 +525,10 @@ TEST_F(EndWindowsTest, AContinueAboveStageTwentyTakesAVideoThenCoinsAndEachTapGr
     EXPECT_EQ(wallet->GetCoin(), 700);
     EXPECT_EQ(mm->m_MatchState, MatchState::GameFail);
     EXPECT_TRUE(WindowManager::instance->IsActive(WindowIds::game_continue_window));
+    ASSERT_TRUE(WindowManager::instance->IsActive(WindowIds::shop_window)) << "the shop opens on top";
+    EXPECT_EQ(WindowManager::instance->OpenWindowNames().front(), "shop_window");
+    WindowManager::instance->GetWindow(WindowIds::shop_window)->Close();
+    ASSERT_TRUE(RunUntil([&] { return Gone(WindowIds::shop_window); }, 60));
     // Giving up (the back key answers the same) leads to game over.
     w->BackButtonClick();
     w->Click_EndGame();
