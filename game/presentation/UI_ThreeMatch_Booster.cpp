@@ -169,15 +169,21 @@ engine::Routine UI_ThreeMatch::C0_CashItemUse(Board* board, CashItem c, int gene
     }
     CashItemUpdate(index);
     ++m_cashUseCnt[index];
-    auto done = [this, generation] {
-        if (generation == m_setupGeneration) m_CashItemBusy = false;
-    };
+    // The booster routines never call their completion; their hits run the match steps, and the
+    // next booster may go once the board waits for the player again.
+    auto nothing = [] {};
     switch (c) {
-        case CashItem::Hammer: StartRoutine(am->Hammer(board, done)); break;
-        case CashItem::Bomb: StartRoutine(am->CrossBomb(board, done)); break;
-        case CashItem::Lightning: StartRoutine(am->ColorThunder(board, done)); break;
-        default: m_CashItemBusy = false; break;
+        case CashItem::Hammer: co_await am->Hammer(board, nothing); break;
+        case CashItem::Bomb: co_await am->CrossBomb(board, nothing); break;
+        case CashItem::Lightning: co_await am->ColorThunder(board, nothing); break;
+        default: break;
     }
+    co_await engine::WaitUntil([this, generation] {
+        MatchManager* m = MatchManager::Instance;
+        return generation != m_setupGeneration || !m || m->m_MatchState != MatchState::Playing ||
+               m->m_StepType == StepType::Wait;
+    });
+    if (generation == m_setupGeneration) m_CashItemBusy = false;
 }
 
 engine::Routine UI_ThreeMatch::Co_CashScene(Board* board, CashItem c, int generation) {

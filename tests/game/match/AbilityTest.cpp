@@ -434,7 +434,14 @@ TEST_F(AbilityTest, ABoosterTapDuringASwapAnEffectOrAnotherBoosterIsRefused) {
     screen3->ArmCashItem(CashItem::Lightning);
     EXPECT_FALSE(screen3->CashItemUse(At(3, 3)));
     EXPECT_EQ(screen3->SelectCashItem, CashItem::Lightning);
-    screen3->ArmCashItem(CashItem::None);
+    // Once the hammer's hits have settled, the next booster goes through.
+    screen3->ArmCashItem(CashItem::Bomb);
+    EXPECT_TRUE(screen3->CashItemUse(At(6, 6))) << "the first booster's use has ended";
+    got = Record(60);
+    EXPECT_EQ(got.count({6, 6}), 1u);
+    EXPECT_EQ(screen3->m_cashUseCnt[1], 1);
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(screen3->cashItemBusy());
 }
 
 // --- holds, shake, goals ------------------------------------------------------------------------------
