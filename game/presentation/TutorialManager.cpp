@@ -676,7 +676,7 @@ void TutorialManager::ApplyItemCover(int stage, bool data, bool effect) {
                 Tweens::AlphaTo([pop] { return pop->color(); }, [pop](Color c) { pop->SetColor(c); }, 0.0f, 0.45f,
                                 go->handle())
                     .OnComplete([go] { GameObject::Destroy(go); });
-                SoundManager::Instance()->PlayEffect("create_bonus");
+                SoundManager::Instance()->PlayEffect("reward");
             }
         }
     }

@@ -164,7 +164,7 @@ void AdRewardWindow::OnClickOpen() {
         if (m_boxSprite) m_boxSprite->gameObject()->SetActive(false);
         if (m_boxOpenSprite) m_boxOpenSprite->gameObject()->SetActive(true);
         SoundManager::Instance()->StopEffect("box_open");
-        SoundManager::Instance()->PlayEffect("create_bonus");
+        SoundManager::Instance()->PlayEffect("reward");
         const bool one = m_itemType1 != ItemType::None, two = m_itemType2 != ItemType::None;
         Show(m_slot1, one);
         Show(m_slot2, two);
