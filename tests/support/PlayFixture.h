@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/tween/Tween.h"
 #include "game/app/PlayScene.h"
+#include "game/core/GameData.h"
 #include "game/core/GameManager.h"
 #include "game/core/SecurityPlayerPrefs.h"
 #include "game/ui/Windows.h"
@@ -63,6 +65,19 @@ protected:
         return false;
     }
     bool acceptAgreement = true;
+
+    // The store of a later launch: the terms accepted, the first play done, `currentStage` the
+    // highest open stage, the display language set; `more` changes the save before it is written.
+    static void SaveLaterLaunch(int currentStage, int language = 1, const std::function<void(GameData&)>& more = {}) {
+        GameData gd;
+        gd.gameInfo.currentStage = currentStage;
+        gd.gameOption.GamePlayFirst = false;
+        if (more) more(gd);
+        gd.SaveData();
+        SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
+        SecurityPlayerPrefs::SetInt("CurrenLanguage", language);
+        SecurityPlayerPrefs::Save();
+    }
 
     std::filesystem::path dataDir;
 };

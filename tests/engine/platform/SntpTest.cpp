@@ -116,7 +116,9 @@ TEST(SntpTest, TransmitTimesAreReadInTheirEraAndKeptNearTheBuildDate) {
         auto bytes = Reply(4, 2, uint32_t(c.ntpSeconds), 0);
         auto t = Sntp::ParseReply(bytes.data(), bytes.size(), c.notBefore);
         ASSERT_EQ(t.has_value(), c.valid) << c.what;
-        if (t) EXPECT_EQ(t->millisSince1900, c.ntpSeconds * 1000) << c.what;
+        if (t) {
+            EXPECT_EQ(t->millisSince1900, c.ntpSeconds * 1000) << c.what;
+        }
     }
 }
 

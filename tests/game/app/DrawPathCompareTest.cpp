@@ -173,7 +173,9 @@ protected:
         EXPECT_GT(o.drawn, minDrawn) << name << ": the scene draws too little to compare";
         EXPECT_LE(o.agreement.mean, kMaxMean) << name;
         EXPECT_LE(o.agreement.farShare, kMaxFarShare) << name;
-        if (expectRects) EXPECT_GT(o.fast.rects, 0) << name << ": nothing was drawn as a rectangle";
+        if (expectRects) {
+            EXPECT_GT(o.fast.rects, 0) << name << ": nothing was drawn as a rectangle";
+        }
         EXPECT_EQ(o.fast.clears, 1) << name;
     }
 

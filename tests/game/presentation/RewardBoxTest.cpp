@@ -35,12 +35,7 @@ class RewardBoxTest : public testsupport::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        GameData gd;
-        gd.gameInfo.currentStage = 34;
-        gd.gameOption.GamePlayFirst = false;
-        gd.SaveData();
-        SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
-        SecurityPlayerPrefs::SetInt("CurrenLanguage", 1);
+        SaveLaterLaunch(34);
         savedGoalSeconds = MissionWindow::AutoDismissSeconds;
         MissionWindow::AutoDismissSeconds = 0;
         ASSERT_TRUE(Boot());

@@ -20,12 +20,7 @@ class TutorialManagerTest : public testsupport::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        GameData gd;
-        gd.gameInfo.currentStage = 20;
-        gd.gameOption.GamePlayFirst = false;
-        gd.SaveData();
-        SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
-        SecurityPlayerPrefs::SetInt("CurrenLanguage", 1);
+        SaveLaterLaunch(20);
         savedGoalSeconds = MissionWindow::AutoDismissSeconds;
         MissionWindow::AutoDismissSeconds = 0;
         ASSERT_TRUE(Boot());

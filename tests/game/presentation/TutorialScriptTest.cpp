@@ -246,7 +246,9 @@ TEST(TutorialScript, APageDrawsItsTalkBoxInEnglishKoreanAndArabic) {
         ASSERT_EQ(r.status, 0) << r.output;
         const json a = ReadJson(dir / "a.json");
         ASSERT_EQ(a.at("tutorial"), true);
-        if (l.text) EXPECT_TRUE(testsupport::HasLabel(a, l.text));
+        if (l.text) {
+            EXPECT_TRUE(testsupport::HasLabel(a, l.text));
+        }
         testsupport::KeepArtifact(dir / "a.png", "tutorial", std::string("page_") + l.code + ".png");
         Png p(dir / "a.png");
         ASSERT_TRUE(p);

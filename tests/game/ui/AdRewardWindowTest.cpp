@@ -21,13 +21,7 @@ class AdRewardWindowTest : public testsupport::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        GameData gd;
-        gd.gameInfo.currentStage = 4;
-        gd.gameOption.GamePlayFirst = false;
-        gd.gameAsset.MyItemCnt = {0, 0, 0};
-        gd.SaveData();
-        SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
-        SecurityPlayerPrefs::SetInt("CurrenLanguage", 1);
+        SaveLaterLaunch(4, 1, [](GameData& gd) { gd.gameAsset.MyItemCnt = {0, 0, 0}; });
         ASSERT_TRUE(Boot());
         Frames(20);
         wallet = PlayerAssetManager::Instance;

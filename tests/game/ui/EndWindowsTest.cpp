@@ -464,7 +464,9 @@ TEST_F(EndWindowsTest, TheContinueOfferDependsOnTheStageTheFailureAndTheVideo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LocalAdNetwork::Instance->settings.loadFails = !c.videoReady;
-        if (c.videoReady) ASSERT_TRUE(AdReady());
+        if (c.videoReady) {
+            ASSERT_TRUE(AdReady());
+        }
         mm->m_StageIndex = c.stage;
         auto* w = WindowManager::instance->Open<GameContinueWindow>(WindowIds::game_continue_window);
         ASSERT_NE(w, nullptr);

@@ -31,15 +31,10 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         if (HasFatalFailure()) return;
-        GameData gd;
-        gd.gameInfo.currentStage = 5;
-        gd.gameOption.GamePlayFirst = false;
-        gd.gameOption.RateRecodeChk = true;
-        gd.gameAsset.CashItemCover = {false, false, false};
-        gd.SaveData();
-        SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
-        SecurityPlayerPrefs::SetInt("CurrenLanguage", 1);
-        SecurityPlayerPrefs::Save();
+        SaveLaterLaunch(5, 1, [](GameData& gd) {
+            gd.gameOption.RateRecodeChk = true;
+            gd.gameAsset.CashItemCover = {false, false, false};
+        });
         ASSERT_TRUE(Boot());
         Frames(60);  // the map's ads load
     }

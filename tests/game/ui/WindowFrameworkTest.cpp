@@ -24,12 +24,7 @@ class WindowFrameworkTest : public testsupport::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        GameData gd;
-        gd.gameInfo.currentStage = 4;
-        gd.gameOption.GamePlayFirst = false;
-        gd.SaveData();
-        SecurityPlayerPrefs::SetInt("GamePlayAgreement", 1);
-        SecurityPlayerPrefs::SetInt("CurrenLanguage", 1);
+        SaveLaterLaunch(4);
         ASSERT_TRUE(Boot());
         Frames(20);
         wm = WindowManager::instance;
