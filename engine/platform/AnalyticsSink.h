@@ -1,4 +1,4 @@
-// Analytics and attribution stand-in: where an analytics service and an attribution service
+// The local analytics and attribution services: where an analytics service and an attribution service
 // would receive the game's events, this sink writes one JSON line per event into the data
 // folder ("analytics.jsonl" and "attribution.jsonl"). Nothing leaves the machine.
 //

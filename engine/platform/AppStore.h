@@ -1,4 +1,4 @@
-// The local app store: a stand-in for the store's in-app update and in-app review services,
+// The local app store: the store's in-app update and in-app review services,
 // shaped as the game's update and review flows use them.
 //
 // - Requests are operations that complete on a later frame (the engine's frame counter), so a

@@ -1,4 +1,4 @@
-// The local games service: a stand-in for a phone's games service (sign-in, achievements,
+// The local games service: a phone's games service (sign-in, achievements,
 // leaderboards, saved games), shaped as the game's games-service facade uses it.
 //
 // - Everything the service keeps lives in one "cloud" folder: the player profile

@@ -1,4 +1,4 @@
-// Local notifications stand-in: channels, scheduling, cancelling and the permission request,
+// The local notification service: channels, scheduling, cancelling and the permission request,
 // shaped like a phone's notification service.
 //
 // Scheduled notifications are kept in "<data dir>/notifications.json" so that they survive a

@@ -373,7 +373,7 @@ void Board::MaskPanelY(float x) { MakeMask(m_maskY, {x, 0, 1.01f}); }
 
 void Board::GenPanel(PanelType type, int def, int val, const std::string& addInfo) {
     if (type == PanelType::Stele && val != Index()) {
-        // A part of a stele: the anchor's panel stands in this stack too.
+        // A part of a stele: the anchor's panel is in this stack too.
         Board* anchor = (val >= 0 && val < MatchDefine::MaxX * MatchDefine::MaxY)
                             ? Cell(val % MatchDefine::MaxX, val / MatchDefine::MaxX)
                             : nullptr;

@@ -100,7 +100,7 @@ engine::Routine ItemDrop::Co_ItemDrop(Item* item, Vec3 des, bool Create, bool si
         Init();
     } else {
         FirstBoardDrop = false;
-        // A created piece that falls on past a piece already standing below goes on at the
+        // A created piece that falls on past a piece already at rest below goes on at the
         // speed of a piece that was on the field.
         if (CreateDrop && bd->GravityReferenceItemExist()) Init();
     }

@@ -36,7 +36,7 @@ public:
     // --- template values -------------------------------------------------------------------
     std::vector<std::string> List_Sprite;
     int DestoryScore = 0;
-    bool ItemExist = true;        // a piece may stand in the cell
+    bool ItemExist = true;        // the cell may hold a piece
     bool ItemDrop = true;         // the piece may fall out of the cell
     bool ItemMatch = true;        // the piece may take part in a match
     bool ItemSwitch = true;       // the piece may be swapped

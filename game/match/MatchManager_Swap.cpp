@@ -227,7 +227,7 @@ void MatchManager::ShufflePass() {
         if (!it || !dynamic_cast<NormalItem*>(it)) continue;
         it->SetColorRandomOther();
         // A cell where every colour completes a match keeps its last colour and is checked,
-        // so the match it is left in is played out rather than left standing.
+        // so the match it is left in is played out rather than left on the board.
         int tries = 0;
         while (!bd->FindMatchesAround().empty()) {
             if (++tries > 4 * int(m_AppearColor.size())) {
