@@ -7,6 +7,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/SpriteAtlas.h"
 
 namespace engine {
@@ -16,8 +17,9 @@ RenderSystem& RenderSystem::Get() {
     return r;
 }
 
-void RenderSystem::Init(SDL_Renderer* r) {
+void RenderSystem::Init(SDL_Renderer* r, SDL_Surface* target) {
     renderer_ = r;
+    target_ = target;
     SpriteAtlas::Get().SetRenderer(r);
 }
 
@@ -25,6 +27,7 @@ void RenderSystem::Shutdown() {
     SpriteAtlas::Get().ReleaseTextures();
     SpriteAtlas::Get().SetRenderer(nullptr);
     renderer_ = nullptr;
+    target_ = nullptr;
 }
 
 void RenderSystem::CollectVisible(const Camera& cam, std::vector<Renderer*>& out) const {
@@ -56,7 +59,7 @@ void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         if (pass.full) ++stats_.clears;
     }
-    pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_);
+    pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
     ++stats_.cameras;
 }
 
@@ -209,6 +212,7 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         lastSignature_ = sig;
         haveLast_ = true;
     }
+    direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
     SDL_RenderClear(r);
     ++stats_.clears;

@@ -325,6 +325,7 @@ bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
     pg.pixels = SDL_CreateRGBSurfaceWithFormat(0, ps, ps, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!pg.pixels) return false;
     SDL_SetSurfaceBlendMode(pg.pixels, SDL_BLENDMODE_NONE);
+    pg.spans.Reset(ps, ps);
     pg.shelves.push_back(Shelf{0, h, w});
     pg.nextY = h;
     pages_.push_back(std::move(pg));
@@ -362,6 +363,7 @@ void SpriteAtlas::PlaceInto(const Entry& e, SDL_Surface* argb, SpriteFrame& fram
     SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
     pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});
+    pg.spans.Invalidate(y, h);
     ++contentStamp_;
     const float ps = float(pageSize_);
     frame.page = page;
@@ -399,6 +401,18 @@ SDL_Texture* SpriteAtlas::PageTexture(int page) {
         pg.dirty = SDL_Rect{0, 0, 0, 0};
     }
     return pg.texture;
+}
+
+const SDL_Surface* SpriteAtlas::PagePixels(int page) const {
+    if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
+    return pages_[size_t(page)].pixels;
+}
+
+const SpanTable* SpriteAtlas::PageSpans(int page) {
+    if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
+    Page& pg = pages_[size_t(page)];
+    if (pg.spans.stale()) pg.spans.Update(pg.pixels);
+    return &pg.spans;
 }
 
 void SpriteAtlas::ReleaseTextures() {

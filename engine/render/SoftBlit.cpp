@@ -1,0 +1,351 @@
+#include "engine/render/SoftBlit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define CRUMBFALL_BLIT_SSE2 1
+#endif
+
+namespace engine {
+
+namespace {
+
+// Transparent stretches shorter than this inside a row's coverage, and opaque ones shorter
+// than kMinSolid, are blended with their neighbours rather than splitting the span.
+constexpr int kMinGap = 8;
+constexpr int kMinSolid = 8;
+
+// x / 255, truncated, for 0 <= x <= 255 * 255.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+inline bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+inline uint32_t* PixelAt(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch)) + x;
+}
+inline const uint32_t* PixelAt(const SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch)) +
+           x;
+}
+
+inline uint32_t BlendOnePixelAlpha(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const uint32_t na = 255 - a;
+    const uint32_t b = (((s & 255) * a) >> 8) + (((d & 255) * na) >> 8);
+    const uint32_t g = ((((s >> 8) & 255) * a) >> 8) + ((((d >> 8) & 255) * na) >> 8);
+    const uint32_t r = ((((s >> 16) & 255) * a) >> 8) + ((((d >> 16) & 255) * na) >> 8);
+    const uint32_t al = ((255 * a) >> 8) + (((d >> 24) * na) >> 8);
+    return (al << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline uint32_t BlendOneModulated(uint32_t s, uint32_t d, SDL_Color m) {
+    uint32_t sb = Div255((s & 255) * m.b), sg = Div255(((s >> 8) & 255) * m.g), sr = Div255(((s >> 16) & 255) * m.r);
+    const uint32_t sa = Div255((s >> 24) * m.a);
+    sb = Div255(sb * sa);
+    sg = Div255(sg * sa);
+    sr = Div255(sr * sa);
+    const uint32_t na = 255 - sa;
+    const uint32_t b = sb + Div255((d & 255) * na), g = sg + Div255(((d >> 8) & 255) * na),
+                   r = sr + Div255(((d >> 16) & 255) * na), a = sa + Div255((d >> 24) * na);
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+#ifdef CRUMBFALL_BLIT_SSE2
+inline __m128i BroadcastAlpha(__m128i v16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+inline __m128i Div255x8(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+// Copies a whole texture row into a target row with the copy's sampling: `map[i]` is the texel
+// for target pixel i.
+void Gather(uint32_t* out, const uint32_t* row, const int* map, int n) {
+    for (int i = 0; i < n; ++i) out[i] = row[map[i]];
+}
+
+}  // namespace
+
+// ---- span table -------------------------------------------------------------------------
+
+void SpanTable::Reset(int width, int height) {
+    width_ = width;
+    rows_.assign(size_t(std::max(height, 0)), {});
+    dirty_.assign(rows_.size(), 1);
+    anyDirty_ = !rows_.empty();
+}
+
+void SpanTable::Invalidate(int y, int h) {
+    const int y0 = std::max(y, 0), y1 = std::min(y + h, int(rows_.size()));
+    for (int row = y0; row < y1; ++row) dirty_[size_t(row)] = 1;
+    if (y1 > y0) anyDirty_ = true;
+}
+
+void SpanTable::Update(const SDL_Surface* pixels) {
+    if (!anyDirty_) return;
+    anyDirty_ = false;
+    if (!pixels || pixels->format->BytesPerPixel != 4) return;
+    const int n = std::min(width_, pixels->w);
+    const int rows = std::min(int(rows_.size()), pixels->h);
+    for (int y = 0; y < rows; ++y) {
+        if (!dirty_[size_t(y)]) continue;
+        dirty_[size_t(y)] = 0;
+        BuildRow(PixelAt(pixels, 0, y), n, rows_[size_t(y)]);
+    }
+}
+
+void SpanTable::BuildRow(const uint32_t* px, int n, std::vector<Span>& out) {
+    out.clear();
+    auto push = [&out](int x0, int x1, uint8_t kind) {
+        if (kind == kMixed && !out.empty() && out.back().kind == kMixed && out.back().x1 == x0) {
+            out.back().x1 = uint16_t(x1);
+            return;
+        }
+        out.push_back(Span{uint16_t(x0), uint16_t(x1), kind});
+    };
+    auto cls = [](uint32_t p) {
+        const uint32_t a = p >> 24;
+        return a == 0 ? 0 : (a == 255 ? 1 : 2);
+    };
+    int x = 0;
+    while (x < n) {
+        const int c = cls(px[x]);
+        int end = x + 1;
+        while (end < n && cls(px[end]) == c) ++end;
+        const int len = end - x;
+        if (c == 0) {
+            // A short gap between covered texels is blended through (it leaves the target as it is).
+            if (len < kMinGap && x > 0 && end < n) push(x, end, kMixed);
+        } else if (c == 1 && len >= kMinSolid) {
+            push(x, end, kSolid);
+        } else {
+            push(x, end, kMixed);
+        }
+        x = end;
+    }
+    // A mixed span never ends in transparent texels (they were only taken in between).
+}
+
+// ---- blend loops ------------------------------------------------------------------------
+
+void BlendPixelAlpha(uint32_t* dst, const uint32_t* src, int n) {
+    int i = 0;
+#ifdef CRUMBFALL_BLIT_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i opaque32 = _mm_set1_epi32(255);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i a32 = _mm_srli_epi32(s, 24);
+        const __m128i m0 = _mm_cmpeq_epi32(a32, zero), m255 = _mm_cmpeq_epi32(a32, opaque32);
+        const int bits0 = _mm_movemask_epi8(m0), bits255 = _mm_movemask_epi8(m255);
+        if (bits0 == 0xFFFF) continue;
+        if (bits255 == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        const __m128i alo = BroadcastAlpha(slo), ahi = BroadcastAlpha(shi);
+        slo = _mm_or_si128(slo, alphaLane);  // the written alpha blends from 255
+        shi = _mm_or_si128(shi, alphaLane);
+        const __m128i rlo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(slo, alo), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo)), 8));
+        const __m128i rhi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(shi, ahi), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi)), 8));
+        __m128i r = _mm_packus_epi16(rlo, rhi);
+        r = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(m0, m255), r),
+                         _mm_or_si128(_mm_and_si128(m0, d), _mm_and_si128(m255, s)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
+    }
+#endif
+    for (; i < n; ++i) dst[i] = BlendOnePixelAlpha(src[i], dst[i]);
+}
+
+void BlendModulated(uint32_t* dst, const uint32_t* src, int n, SDL_Color m) {
+    int i = 0;
+#ifdef CRUMBFALL_BLIT_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
+    const __m128i alphaMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    auto half = [&](__m128i s16, __m128i d16) {
+        s16 = Div255x8(_mm_mullo_epi16(s16, mod));
+        const __m128i a = BroadcastAlpha(s16);
+        const __m128i prem = Div255x8(_mm_mullo_epi16(s16, a));
+        s16 = _mm_or_si128(_mm_andnot_si128(alphaMask, prem), _mm_and_si128(alphaMask, s16));
+        return _mm_add_epi16(s16, Div255x8(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a))));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = BlendOneModulated(src[i], dst[i], m);
+}
+
+// ---- target -------------------------------------------------------------------------------
+
+SDL_Surface* DirectSurface(SDL_Renderer* r, SDL_Surface* offscreen) {
+    if (!r || SDL_GetRenderTarget(r)) return nullptr;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return nullptr;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r, &sx, &sy);
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(r, &lw, &lh);
+    if (sx != 1.0f || sy != 1.0f || lw != 0 || lh != 0) return nullptr;
+    SDL_Surface* s = offscreen;
+    if (!s) {
+        SDL_Window* w = SDL_RenderGetWindow(r);
+        s = w ? SDL_GetWindowSurface(w) : nullptr;
+    }
+    if (!s || !s->pixels || SDL_MUSTLOCK(s) || !s->format) return nullptr;
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
+    SDL_Rect vp{0, 0, 0, 0};
+    SDL_RenderGetViewport(r, &vp);
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0) return nullptr;
+    if (vp.x != 0 || vp.y != 0 || vp.w != s->w || vp.h != s->h || ow != s->w || oh != s->h) return nullptr;
+    return s;
+}
+
+BlitTarget MakeBlitTarget(SDL_Renderer* r, SDL_Surface* surface) {
+    BlitTarget t;
+    t.surface = surface;
+    if (!surface) return t;
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    t.clip = whole;
+    if (r && SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect c{0, 0, 0, 0};
+        SDL_RenderGetClipRect(r, &c);
+        if (!SDL_IntersectRect(&whole, &c, &t.clip)) t.clip = SDL_Rect{0, 0, 0, 0};
+    }
+    return t;
+}
+
+// ---- copies -------------------------------------------------------------------------------
+
+namespace {
+
+struct BlitGeometry {
+    int dx0, dy0, dx1, dy1;  // target rectangle
+    int sx0, sy0, sx1, sy1;  // texture rectangle (texels)
+    bool flipX, flipY;
+};
+
+BlitGeometry Geometry(const RectQuad& q, int texW, int texH) {
+    BlitGeometry g;
+    g.dx0 = int(std::lround(q.x0));
+    g.dy0 = int(std::lround(q.y0));
+    g.dx1 = int(std::lround(q.x1));
+    g.dy1 = int(std::lround(q.y1));
+    g.flipX = q.u1 < q.u0;
+    g.flipY = q.v1 < q.v0;
+    g.sx0 = int(std::lround(std::fmin(q.u0, q.u1) * float(texW)));
+    g.sx1 = int(std::lround(std::fmax(q.u0, q.u1) * float(texW)));
+    g.sy0 = int(std::lround(std::fmin(q.v0, q.v1) * float(texH)));
+    g.sy1 = int(std::lround(std::fmax(q.v0, q.v1) * float(texH)));
+    return g;
+}
+
+bool IsWhite(SDL_Color c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
+
+// Texel index along one axis for each target pixel from `first` to `last` (exclusive) of a
+// `dstLen` long edge showing `srcLen` texels: the texel under each pixel's centre.
+void SampleMap(std::vector<int>& map, int first, int last, int dstLen, int srcLen, bool flip) {
+    map.resize(size_t(last - first));
+    const int64_t inc = (int64_t(srcLen) << 16) / dstLen;
+    for (int i = first; i < last; ++i) {
+        int j = srcLen == dstLen ? i : int((inc / 2 + int64_t(i) * inc) >> 16);
+        j = std::clamp(j, 0, srcLen - 1);
+        map[size_t(i - first)] = flip ? srcLen - 1 - j : j;
+    }
+}
+
+}  // namespace
+
+bool CanBlit(const RectQuad& q, bool opaque) {
+    if (!Whole(q.x0) || !Whole(q.y0) || !Whole(q.x1) || !Whole(q.y1)) return false;
+    if (std::lround(q.x1) <= std::lround(q.x0) || std::lround(q.y1) <= std::lround(q.y0)) return false;
+    if (opaque && !IsWhite(q.color)) return false;
+    return true;
+}
+
+void BlitRect(const BlitTarget& t, const SDL_Surface* page, const SpanTable& spans, const RectQuad& q, bool opaque) {
+    if (!t.surface || !page) return;
+    const BlitGeometry g = Geometry(q, page->w, page->h);
+    const int sw = g.sx1 - g.sx0, sh = g.sy1 - g.sy0, dw = g.dx1 - g.dx0, dh = g.dy1 - g.dy0;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    if (g.sx0 < 0 || g.sy0 < 0 || g.sx1 > page->w || g.sy1 > page->h) return;
+    const int cx0 = std::max(g.dx0, t.clip.x), cx1 = std::min(g.dx1, t.clip.x + t.clip.w);
+    const int cy0 = std::max(g.dy0, t.clip.y), cy1 = std::min(g.dy1, t.clip.y + t.clip.h);
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+    const int n = cx1 - cx0;
+    const bool white = IsWhite(q.color);
+
+    if (sw == dw && sh == dh && !g.flipX && !g.flipY) {
+        // A copy at texel size: transparent spans skipped, opaque ones copied, the rest blended.
+        const int sxa = g.sx0 + (cx0 - g.dx0), sxb = sxa + n;
+        for (int y = cy0; y < cy1; ++y) {
+            const int sy = g.sy0 + (y - g.dy0);
+            uint32_t* d = PixelAt(t.surface, cx0, y);
+            const uint32_t* s = PixelAt(page, sxa, sy);
+            if (opaque) {
+                std::memcpy(d, s, size_t(n) * 4);
+                continue;
+            }
+            const std::vector<SpanTable::Span>& row = spans.Row(sy);
+            auto it = std::upper_bound(row.begin(), row.end(), sxa,
+                                       [](int x, const SpanTable::Span& sp) { return x < int(sp.x1); });
+            for (; it != row.end() && int(it->x0) < sxb; ++it) {
+                const int a = std::max(int(it->x0), sxa), b = std::min(int(it->x1), sxb);
+                if (a >= b) continue;
+                if (!white)
+                    BlendModulated(d + (a - sxa), s + (a - sxa), b - a, q.color);
+                else if (it->kind == SpanTable::kSolid)
+                    std::memcpy(d + (a - sxa), s + (a - sxa), size_t(b - a) * 4);
+                else
+                    BlendPixelAlpha(d + (a - sxa), s + (a - sxa), b - a);
+            }
+        }
+        return;
+    }
+
+    // Stretched or flipped: each target row gathers the texels it samples, then blends them.
+    thread_local std::vector<int> xmap, ymap;
+    thread_local std::vector<uint32_t> line;
+    SampleMap(xmap, cx0 - g.dx0, cx1 - g.dx0, dw, sw, g.flipX);
+    SampleMap(ymap, cy0 - g.dy0, cy1 - g.dy0, dh, sh, g.flipY);
+    line.resize(size_t(n));
+    // SDL stretches blended copies with its modulating blend; a flip at texel size keeps the
+    // plain one.
+    const bool modulated = !white || sw != dw || sh != dh;
+    for (int y = cy0; y < cy1; ++y) {
+        const uint32_t* srow = PixelAt(page, g.sx0, g.sy0 + ymap[size_t(y - cy0)]);
+        uint32_t* d = PixelAt(t.surface, cx0, y);
+        if (opaque) {
+            Gather(d, srow, xmap.data(), n);
+            continue;
+        }
+        Gather(line.data(), srow, xmap.data(), n);
+        if (modulated)
+            BlendModulated(d, line.data(), n, q.color);
+        else
+            BlendPixelAlpha(d, line.data(), n);
+    }
+}
+
+}  // namespace engine
