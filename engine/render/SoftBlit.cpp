@@ -16,7 +16,11 @@ namespace {
 // Transparent stretches shorter than this inside a row's coverage, and opaque ones shorter
 // than kMinSolid, are blended with their neighbours rather than splitting the span.
 constexpr int kMinGap = 8;
-constexpr int kMinSolid = 8;
+constexpr int kMinSolid = 16;
+// A mixed span is at least this long where the row allows (the blend works four texels at a
+// time); it takes the texels it needs from its neighbours, which the blend copies (opaque) or
+// leaves (transparent) exactly.
+constexpr int kMinMixed = 4;
 
 // x / 255, truncated, for 0 <= x <= 255 * 255.
 inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
@@ -75,10 +79,12 @@ void Gather(uint32_t* out, const uint32_t* row, const int* map, int n) {
 // ---- span table -------------------------------------------------------------------------
 
 void SpanTable::Reset(int width, int height) {
-    width_ = width;
+    width_ = std::max(width, 0);
     rows_.assign(size_t(std::max(height, 0)), {});
     dirty_.assign(rows_.size(), 1);
     anyDirty_ = !rows_.empty();
+    blocksPerRow_ = (width_ >> kBlockShift) + 1;
+    Pack();
 }
 
 void SpanTable::Invalidate(int y, int h) {
@@ -90,14 +96,34 @@ void SpanTable::Invalidate(int y, int h) {
 void SpanTable::Update(const SDL_Surface* pixels) {
     if (!anyDirty_) return;
     anyDirty_ = false;
-    if (!pixels || pixels->format->BytesPerPixel != 4) return;
-    const int n = std::min(width_, pixels->w);
-    const int rows = std::min(int(rows_.size()), pixels->h);
-    for (int y = 0; y < rows; ++y) {
-        if (!dirty_[size_t(y)]) continue;
-        dirty_[size_t(y)] = 0;
-        BuildRow(PixelAt(pixels, 0, y), n, rows_[size_t(y)]);
+    if (pixels && pixels->format->BytesPerPixel == 4) {
+        const int n = std::min(width_, pixels->w);
+        const int rows = std::min(int(rows_.size()), pixels->h);
+        for (int y = 0; y < rows; ++y) {
+            if (!dirty_[size_t(y)]) continue;
+            dirty_[size_t(y)] = 0;
+            BuildRow(PixelAt(pixels, 0, y), n, rows_[size_t(y)]);
+        }
     }
+    Pack();
+}
+
+void SpanTable::Pack() {
+    flat_.clear();
+    rowFirst_.assign(rows_.size() + 1, 0);
+    blocks_.assign(rows_.size() * size_t(blocksPerRow_), 0);
+    for (size_t y = 0; y < rows_.size(); ++y) {
+        rowFirst_[y] = uint32_t(flat_.size());
+        const std::vector<Span>& row = rows_[y];
+        flat_.insert(flat_.end(), row.begin(), row.end());
+        size_t k = 0;
+        for (int b = 0; b < blocksPerRow_; ++b) {
+            const int x = b << kBlockShift;
+            while (k < row.size() && int(row[k].x1) <= x) ++k;
+            blocks_[y * size_t(blocksPerRow_) + size_t(b)] = uint16_t(k);
+        }
+    }
+    rowFirst_[rows_.size()] = uint32_t(flat_.size());
 }
 
 void SpanTable::BuildRow(const uint32_t* px, int n, std::vector<Span>& out) {
@@ -129,52 +155,58 @@ void SpanTable::BuildRow(const uint32_t* px, int n, std::vector<Span>& out) {
         }
         x = end;
     }
-    // A mixed span never ends in transparent texels (they were only taken in between).
+    for (size_t i = 0; i < out.size(); ++i) {
+        Span& sp = out[i];
+        if (sp.kind != kMixed || sp.x1 - sp.x0 >= kMinMixed) continue;
+        const int x1 = std::min(n, int(sp.x0) + kMinMixed);
+        if (i + 1 < out.size() && out[i + 1].x0 < x1) {
+            out[i + 1].x0 = uint16_t(x1);  // a solid span of at least kMinSolid: never emptied
+        }
+        sp.x1 = uint16_t(x1);
+        if (sp.x1 - sp.x0 >= kMinMixed) continue;
+        const int x0 = std::max(0, int(sp.x1) - kMinMixed);
+        if (i > 0 && out[i - 1].x1 > x0) {
+            if (out[i - 1].kind == kMixed) {
+                sp.x0 = out[i - 1].x0;
+                out.erase(out.begin() + std::ptrdiff_t(i - 1));
+                --i;
+                continue;
+            }
+            out[i - 1].x1 = uint16_t(x0);
+        }
+        out[i].x0 = uint16_t(x0);
+    }
 }
 
 // ---- blend loops ------------------------------------------------------------------------
 
-void BlendPixelAlpha(uint32_t* dst, const uint32_t* src, int n) {
-    int i = 0;
+namespace {
+
 #ifdef CRUMBFALL_BLIT_SSE2
+// Four pixels of the plain (pixel-alpha) blend.
+inline __m128i PixelAlpha4(__m128i s, __m128i d) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
     const __m128i full = _mm_set1_epi16(255);
-    const __m128i opaque32 = _mm_set1_epi32(255);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i a32 = _mm_srli_epi32(s, 24);
-        const __m128i m0 = _mm_cmpeq_epi32(a32, zero), m255 = _mm_cmpeq_epi32(a32, opaque32);
-        const int bits0 = _mm_movemask_epi8(m0), bits255 = _mm_movemask_epi8(m255);
-        if (bits0 == 0xFFFF) continue;
-        if (bits255 == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
-            continue;
-        }
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-        const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
-        const __m128i alo = BroadcastAlpha(slo), ahi = BroadcastAlpha(shi);
-        slo = _mm_or_si128(slo, alphaLane);  // the written alpha blends from 255
-        shi = _mm_or_si128(shi, alphaLane);
-        const __m128i rlo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(slo, alo), 8),
-                                          _mm_srli_epi16(_mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo)), 8));
-        const __m128i rhi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(shi, ahi), 8),
-                                          _mm_srli_epi16(_mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi)), 8));
-        __m128i r = _mm_packus_epi16(rlo, rhi);
-        r = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(m0, m255), r),
-                         _mm_or_si128(_mm_and_si128(m0, d), _mm_and_si128(m255, s)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
-    }
-#endif
-    for (; i < n; ++i) dst[i] = BlendOnePixelAlpha(src[i], dst[i]);
+    const __m128i a32 = _mm_srli_epi32(s, 24);
+    const __m128i m0 = _mm_cmpeq_epi32(a32, zero), m255 = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
+    __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+    const __m128i alo = BroadcastAlpha(slo), ahi = BroadcastAlpha(shi);
+    slo = _mm_or_si128(slo, alphaLane);  // the written alpha blends from 255
+    shi = _mm_or_si128(shi, alphaLane);
+    const __m128i rlo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(slo, alo), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo)), 8));
+    const __m128i rhi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(shi, ahi), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi)), 8));
+    const __m128i r = _mm_packus_epi16(rlo, rhi);
+    return _mm_or_si128(_mm_andnot_si128(_mm_or_si128(m0, m255), r),
+                        _mm_or_si128(_mm_and_si128(m0, d), _mm_and_si128(m255, s)));
 }
 
-void BlendModulated(uint32_t* dst, const uint32_t* src, int n, SDL_Color m) {
-    int i = 0;
-#ifdef CRUMBFALL_BLIT_SSE2
+// Four pixels of the modulating blend; `mod` holds the modulation per 16-bit channel lane.
+inline __m128i Modulated4(__m128i s, __m128i d, __m128i mod) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i mod = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
     const __m128i alphaMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i full = _mm_set1_epi16(255);
     auto half = [&](__m128i s16, __m128i d16) {
@@ -184,17 +216,74 @@ void BlendModulated(uint32_t* dst, const uint32_t* src, int n, SDL_Color m) {
         s16 = _mm_or_si128(_mm_andnot_si128(alphaMask, prem), _mm_and_si128(alphaMask, s16));
         return _mm_add_epi16(s16, Div255x8(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a))));
     };
-    for (; i + 4 <= n; i += 4) {
+    const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Runs a four-pixel blend over n pixels; the last few go through a small buffer (transparent
+// texels past the end leave it as it was).
+template <class Op, class One>
+inline void Blend4(uint32_t* dst, const uint32_t* src, int n, Op op, One one) {
+    if (n < 4) {
+        for (int i = 0; i < n; ++i) dst[i] = one(src[i], dst[i]);
+        return;
+    }
+    // The last four pixels are blended first from the target as it is, and written last: where
+    // they overlap the groups before, both give the same values.
+    const __m128i last = op(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 4)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + n - 4)));
+    for (int i = 0; i + 4 < n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
+        const int alpha = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128()));
+        if (alpha == 0xFFFF) continue;
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), op(s, d));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), last);
+}
+#endif
+
+// Copies n pixels; short runs inline (overlapping last group), long ones with memcpy.
+inline void CopyRow(uint32_t* dst, const uint32_t* src, int n) {
+#ifdef CRUMBFALL_BLIT_SSE2
+    if (n >= 4 && n <= 64) {
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 4));
+        for (int i = 0; i + 4 < n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), last);
+        return;
     }
 #endif
-    for (; i < n; ++i) dst[i] = BlendOneModulated(src[i], dst[i], m);
+    std::memcpy(dst, src, size_t(n) * 4);
 }
+
+inline void PixelAlphaRow(uint32_t* dst, const uint32_t* src, int n) {
+#ifdef CRUMBFALL_BLIT_SSE2
+    Blend4(
+        dst, src, n, [](__m128i s, __m128i d) { return PixelAlpha4(s, d); },
+        [](uint32_t s, uint32_t d) { return BlendOnePixelAlpha(s, d); });
+#else
+    for (int i = 0; i < n; ++i) dst[i] = BlendOnePixelAlpha(src[i], dst[i]);
+#endif
+}
+
+inline void ModulatedRow(uint32_t* dst, const uint32_t* src, int n, SDL_Color m) {
+#ifdef CRUMBFALL_BLIT_SSE2
+    const __m128i mod = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
+    Blend4(
+        dst, src, n, [mod](__m128i s, __m128i d) { return Modulated4(s, d, mod); },
+        [m](uint32_t s, uint32_t d) { return BlendOneModulated(s, d, m); });
+#else
+    for (int i = 0; i < n; ++i) dst[i] = BlendOneModulated(src[i], dst[i], m);
+#endif
+}
+
+}  // namespace
+
+void BlendPixelAlpha(uint32_t* dst, const uint32_t* src, int n) { PixelAlphaRow(dst, src, n); }
+void BlendModulated(uint32_t* dst, const uint32_t* src, int n, SDL_Color m) { ModulatedRow(dst, src, n, m); }
 
 // ---- target -------------------------------------------------------------------------------
 
@@ -307,18 +396,15 @@ void BlitRect(const BlitTarget& t, const SDL_Surface* page, const SpanTable& spa
                 std::memcpy(d, s, size_t(n) * 4);
                 continue;
             }
-            const std::vector<SpanTable::Span>& row = spans.Row(sy);
-            auto it = std::upper_bound(row.begin(), row.end(), sxa,
-                                       [](int x, const SpanTable::Span& sp) { return x < int(sp.x1); });
-            for (; it != row.end() && int(it->x0) < sxb; ++it) {
+            const SpanTable::Span* end = nullptr;
+            for (const SpanTable::Span* it = spans.From(sy, sxa, end); it < end && int(it->x0) < sxb; ++it) {
                 const int a = std::max(int(it->x0), sxa), b = std::min(int(it->x1), sxb);
-                if (a >= b) continue;
                 if (!white)
-                    BlendModulated(d + (a - sxa), s + (a - sxa), b - a, q.color);
+                    ModulatedRow(d + (a - sxa), s + (a - sxa), b - a, q.color);
                 else if (it->kind == SpanTable::kSolid)
-                    std::memcpy(d + (a - sxa), s + (a - sxa), size_t(b - a) * 4);
+                    CopyRow(d + (a - sxa), s + (a - sxa), b - a);
                 else
-                    BlendPixelAlpha(d + (a - sxa), s + (a - sxa), b - a);
+                    PixelAlphaRow(d + (a - sxa), s + (a - sxa), b - a);
             }
         }
         return;
@@ -342,9 +428,9 @@ void BlitRect(const BlitTarget& t, const SDL_Surface* page, const SpanTable& spa
         }
         Gather(line.data(), srow, xmap.data(), n);
         if (modulated)
-            BlendModulated(d, line.data(), n, q.color);
+            ModulatedRow(d, line.data(), n, q.color);
         else
-            BlendPixelAlpha(d, line.data(), n);
+            PixelAlphaRow(d, line.data(), n);
     }
 }
 

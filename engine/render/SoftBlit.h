@@ -37,6 +37,9 @@ public:
         uint16_t x0, x1;  // texels [x0, x1) of the row
         uint8_t kind;
     };
+    // Rows are looked up in blocks of this many texels, so a copy finds its first span without
+    // a search.
+    static constexpr int kBlockShift = 5;
 
     // A table for an image of this size, every row still to be read.
     void Reset(int width, int height);
@@ -48,13 +51,28 @@ public:
 
     int height() const { return int(rows_.size()); }
     const std::vector<Span>& Row(int y) const { return rows_[size_t(y)]; }
+    // The spans of row y from the first that ends after texel x, up to `end` (the row's end).
+    const Span* From(int y, int x, const Span*& end) const {
+        const size_t first = rowFirst_[size_t(y)];
+        end = flat_.data() + rowFirst_[size_t(y) + 1];
+        const Span* s = flat_.data() + first + blocks_[size_t(y) * size_t(blocksPerRow_) + size_t(x >> kBlockShift)];
+        while (s < end && int(s->x1) <= x) ++s;
+        return s;
+    }
 
     // Builds the spans of one row of `n` texels.
     static void BuildRow(const uint32_t* px, int n, std::vector<Span>& out);
 
 private:
+    void Pack();
     std::vector<std::vector<Span>> rows_;
     std::vector<uint8_t> dirty_;
+    // Every row's spans one after the other, where each row starts, and per block of a row the
+    // first span (counted from the row's start) that ends after the block's first texel.
+    std::vector<Span> flat_;
+    std::vector<uint32_t> rowFirst_;
+    std::vector<uint16_t> blocks_;
+    int blocksPerRow_ = 0;
     bool anyDirty_ = false;
     int width_ = 0;
 };

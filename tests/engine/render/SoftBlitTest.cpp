@@ -106,15 +106,17 @@ std::string SpansOf(const std::string& row) {
 TEST(SoftBlitSpans, RowsSplitIntoSkippedSolidAndBlendedRuns) {
     // clang-format off
     struct Case { const char* row; const char* spans; } cases[] = {
-        {"................",             ""},
-        {"################",             "0-16:S "},
-        {"....##########....",           "4-14:S "},
-        {"..+##########+..",             "2-3:M 3-13:S 13-14:M "},
-        {"..+###+..",                    "2-7:M "},                 // short solid run blended
-        {"##########...##########",      "0-10:S 10-13:M 13-23:S "},  // short gap blended through
-        {"##########..........########", "0-10:S 20-28:S "},        // a long gap is skipped
-        {"+..+",                          "0-4:M "},
-        {"..+",                           "2-3:M "},
+        {"................",                            ""},
+        {"################",                            "0-16:S "},
+        {"....####################....",                "4-24:S "},
+        {"..##########..",                              "2-12:M "},                  // short solid run blended
+        {"..+###+..",                                   "2-7:M "},
+        // Mixed spans take at least four texels from their neighbours, right first.
+        {"..+####################+..",                  "2-6:M 6-22:S 22-26:M "},
+        {"####################...####################", "0-20:S 20-24:M 24-43:S "},  // short gap blended through
+        {"################..........################",  "0-16:S 26-42:S "},          // a long gap is skipped
+        {"+..+",                                        "0-4:M "},
+        {"..+",                                         "0-3:M "},
     };
     // clang-format on
     for (const Case& c : cases) EXPECT_EQ(SpansOf(c.row), c.spans) << c.row;
