@@ -384,25 +384,34 @@ void BlitRect(const BlitTarget& t, const SDL_Surface* page, const SpanTable& spa
     if (cx0 >= cx1 || cy0 >= cy1) return;
     const int n = cx1 - cx0;
     const bool white = IsWhite(q.color);
+    const bool stretched = sw != dw || sh != dh;
+    // SDL stretches blended copies with its modulating blend; a copy at texel size, flipped or
+    // not, keeps the plain one unless it is tinted or faded.
+    const bool modulated = !white || stretched;
 
-    if (sw == dw && sh == dh && !g.flipX && !g.flipY) {
-        // A copy at texel size: transparent spans skipped, opaque ones copied, the rest blended.
+    thread_local std::vector<int> xmap, ymap;
+    thread_local std::vector<uint32_t> line;
+    SampleMap(ymap, cy0 - g.dy0, cy1 - g.dy0, dh, sh, g.flipY);
+
+    if (sw == dw && !g.flipX) {
+        // Texel for texel along the rows: transparent spans skipped, opaque ones copied, the rest
+        // blended.
         const int sxa = g.sx0 + (cx0 - g.dx0), sxb = sxa + n;
         for (int y = cy0; y < cy1; ++y) {
-            const int sy = g.sy0 + (y - g.dy0);
+            const int sy = g.sy0 + ymap[size_t(y - cy0)];
             uint32_t* d = PixelAt(t.surface, cx0, y);
             const uint32_t* s = PixelAt(page, sxa, sy);
             if (opaque) {
-                std::memcpy(d, s, size_t(n) * 4);
+                CopyRow(d, s, n);
                 continue;
             }
             const SpanTable::Span* end = nullptr;
             for (const SpanTable::Span* it = spans.From(sy, sxa, end); it < end && int(it->x0) < sxb; ++it) {
                 const int a = std::max(int(it->x0), sxa), b = std::min(int(it->x1), sxb);
-                if (!white)
-                    ModulatedRow(d + (a - sxa), s + (a - sxa), b - a, q.color);
-                else if (it->kind == SpanTable::kSolid)
+                if (white && it->kind == SpanTable::kSolid)
                     CopyRow(d + (a - sxa), s + (a - sxa), b - a);
+                else if (modulated)
+                    ModulatedRow(d + (a - sxa), s + (a - sxa), b - a, q.color);
                 else
                     PixelAlphaRow(d + (a - sxa), s + (a - sxa), b - a);
             }
@@ -410,23 +419,43 @@ void BlitRect(const BlitTarget& t, const SDL_Surface* page, const SpanTable& spa
         return;
     }
 
-    // Stretched or flipped: each target row gathers the texels it samples, then blends them.
-    thread_local std::vector<int> xmap, ymap;
-    thread_local std::vector<uint32_t> line;
+    // Stretched or flipped along the rows: each target row gathers the texels it samples. A row
+    // that samples only transparent texels is left alone, one that samples only opaque texels
+    // is written without blending, and a row sampling the same texture row as the one above
+    // repeats it.
     SampleMap(xmap, cx0 - g.dx0, cx1 - g.dx0, dw, sw, g.flipX);
-    SampleMap(ymap, cy0 - g.dy0, cy1 - g.dy0, dh, sh, g.flipY);
     line.resize(size_t(n));
-    // SDL stretches blended copies with its modulating blend; a flip at texel size keeps the
-    // plain one.
-    const bool modulated = !white || sw != dw || sh != dh;
+    int lastSy = -1;
+    enum { kSkip, kCopied, kBlend } lastKind = kSkip;
+    uint32_t* lastRow = nullptr;
     for (int y = cy0; y < cy1; ++y) {
-        const uint32_t* srow = PixelAt(page, g.sx0, g.sy0 + ymap[size_t(y - cy0)]);
+        const int sy = g.sy0 + ymap[size_t(y - cy0)];
         uint32_t* d = PixelAt(t.surface, cx0, y);
-        if (opaque) {
-            Gather(d, srow, xmap.data(), n);
+        const uint32_t* srow = PixelAt(page, g.sx0, sy);
+        if (sy == lastSy && lastKind == kCopied) {
+            CopyRow(d, lastRow, n);
+            lastRow = d;
             continue;
         }
-        Gather(line.data(), srow, xmap.data(), n);
+        if (sy != lastSy) {
+            lastSy = sy;
+            // What the sampled texels [sx0, sx1) of this texture row hold.
+            const SpanTable::Span* end = nullptr;
+            const SpanTable::Span* it = spans.From(sy, g.sx0, end);
+            if (opaque || (it < end && it->kind == SpanTable::kSolid && int(it->x0) <= g.sx0 && int(it->x1) >= g.sx1))
+                lastKind = white ? kCopied : kBlend;
+            else if (it >= end || int(it->x0) >= g.sx1)
+                lastKind = kSkip;
+            else
+                lastKind = kBlend;
+            if (lastKind == kCopied) {
+                Gather(d, srow, xmap.data(), n);
+                lastRow = d;
+                continue;
+            }
+            if (lastKind == kBlend) Gather(line.data(), srow, xmap.data(), n);
+        }
+        if (lastKind != kBlend) continue;
         if (modulated)
             ModulatedRow(d, line.data(), n, q.color);
         else
