@@ -86,6 +86,17 @@ bool DrawList::ClipRun(const Run& run, float x0, float y0, float x1, float y1) {
     return true;
 }
 
+bool DrawList::StartsWithOpaqueCover(int w, int h, float texSize) const {
+    if (runs_.empty()) return false;
+    const Run& run = runs_.front();
+    RectQuad q;
+    if (run.mode != kOpaque || run.page < 0 || run.indexCount < 6 ||
+        !MatchRectQuad(vertices_.data() + run.firstVertex, indices_.data() + run.firstIndex, q, texSize))
+        return false;
+    SnapRectQuad(q, texSize, texSize);
+    return q.color.a == 255 && q.x0 <= 0 && q.y0 <= 0 && q.x1 >= float(w) && q.y1 >= float(h) && CanBlit(q, true);
+}
+
 void DrawList::AddRect(int page, const RectQuad& q, int mode) {
     SDL_Vertex* v = AddTriangles(page, 4, kRectQuadIndices, 6, mode);
     RectQuadCorners(q, v);
@@ -168,7 +179,7 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
         const int* idx = indices_.data() + run.firstIndex;
         outVertices_.clear();
         outIndices_.clear();
-        int rects = 0, blits = 0, sdlTriangles = 0;
+        int rects = 0, blits = 0, filled = 0, sdlTriangles = 0;
         bool drew = false;
         auto submit = [&] {
             if (outIndices_.empty()) return;
@@ -180,6 +191,14 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
             outVertices_.clear();
             outIndices_.clear();
         };
+        // Whatever SDL holds is drawn before pixels are written directly, so it stays beneath.
+        auto beforeDirect = [&] {
+            submit();
+            if (sdlQueued) {
+                SDL_RenderFlush(r);
+                sdlQueued = false;
+            }
+        };
         for (int t = 0; t + 2 < run.indexCount;) {
             RectQuad q;
             if (t + 5 < run.indexCount && MatchRectQuad(v, idx + t, q, textured ? texSize : 0.0f)) {
@@ -188,12 +207,7 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
                 if (!ClipRectQuad(q, 0, 0, float(w), float(h))) continue;
                 ++rects;
                 if (spans && CanBlit(q, opaque)) {
-                    // Whatever SDL holds is drawn first, so it stays beneath.
-                    submit();
-                    if (sdlQueued) {
-                        SDL_RenderFlush(r);
-                        sdlQueued = false;
-                    }
+                    beforeDirect();
                     BlitRect(target, pagePixels, *spans, q, opaque);
                     ++blits;
                     drew = true;
@@ -205,13 +219,20 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
                 for (int k : kRectQuadIndices) outIndices_.push_back(base + k);
                 continue;
             }
-            AppendTriangle(v[idx[t]], v[idx[t + 1]], v[idx[t + 2]], x0, y0, x1, y1);
+            if (spans) {
+                beforeDirect();
+                BlitTriangle(target, pagePixels, v[idx[t]], v[idx[t + 1]], v[idx[t + 2]]);
+                ++filled;
+                drew = true;
+            } else {
+                AppendTriangle(v[idx[t]], v[idx[t + 1]], v[idx[t + 2]], x0, y0, x1, y1);
+            }
             t += 3;
         }
         submit();
         if (!drew) continue;
         ++stats.drawCalls;
-        stats.triangles += sdlTriangles + 2 * blits;
+        stats.triangles += sdlTriangles + 2 * blits + filled;
         stats.rects += rects;
         stats.blits += blits;
     }

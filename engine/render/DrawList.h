@@ -42,6 +42,10 @@ public:
     void Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bool legacy = false,
                SDL_Surface* direct = nullptr);
 
+    // Whether the first thing the list draws is an opaque copy over the whole w × h target (so
+    // a clear beneath it would never show).
+    bool StartsWithOpaqueCover(int w, int h, float texSize) const;
+
     // Appends a rectangle as a quad in SDL's rectangle corner order.
     void AddRect(int page, const RectQuad& q, int mode = kBlend);
     // Appends every run of another list (same pages and modes).

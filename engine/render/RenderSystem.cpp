@@ -213,8 +213,13 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         haveLast_ = true;
     }
     direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(r);
+    // An opaque background copied over the whole target first is the frame's fill.
+    const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&
+                         passes_[0].list.StartsWithOpaqueCover(width, height, float(SpriteAtlas::Get().pageSize()));
+    if (!covered) {
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(r);
+    }
     ++stats_.clears;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i]);

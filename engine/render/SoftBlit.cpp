@@ -463,4 +463,121 @@ void BlitRect(const BlitTarget& t, const SDL_Surface* page, const SpanTable& spa
     }
 }
 
+// ---- triangles ----------------------------------------------------------------------------
+
+void BlitTriangle(const BlitTarget& t, const SDL_Surface* page, const SDL_Vertex& va, const SDL_Vertex& vb,
+                  const SDL_Vertex& vc) {
+    if (!t.surface || !page) return;
+    // Like SDL's software renderer: vertices on whole pixels, pixel centres tested exactly (on
+    // a half-pixel grid), and two triangles sharing an edge agree on every pixel along it.
+    constexpr int kSub = 2;
+    const SDL_Vertex* v[3] = {&va, &vb, &vc};
+    int64_t X[3], Y[3], S[3], T[3];
+    for (int i = 0; i < 3; ++i) {
+        const float x = v[i]->position.x, y = v[i]->position.y;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6f || std::fabs(y) > 1e6f) return;
+        X[i] = int64_t(x) * kSub;
+        Y[i] = int64_t(y) * kSub;
+        S[i] = int64_t(std::clamp(v[i]->tex_coord.x, 0.0f, 1.0f) * float(page->w));
+        T[i] = int64_t(std::clamp(v[i]->tex_coord.y, 0.0f, 1.0f) * float(page->h));
+    }
+    // The texels a triangle shows end one short of its far texture edge (its last texel is the
+    // one before that edge).
+    const int64_t maxS = std::max({S[0], S[1], S[2]}), minS = std::min({S[0], S[1], S[2]});
+    const int64_t maxT = std::max({T[0], T[1], T[2]}), minT = std::min({T[0], T[1], T[2]});
+    for (int i = 0; i < 3; ++i) {
+        if (S[i] == maxS && maxS > minS) --S[i];
+        if (T[i] == maxT && maxT > minT) --T[i];
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        std::swap(S[1], S[2]);
+        std::swap(T[1], T[2]);
+        area = -area;
+    }
+    // Edge i runs from vertex i+1 to vertex i+2; its value is positive inside and, divided by
+    // the area, is vertex i's weight. A pixel centre exactly on an edge counts for the edge's
+    // one side only.
+    int64_t dx[3], dy[3], bias[3];
+    for (int i = 0; i < 3; ++i) {
+        const int a = (i + 1) % 3, b = (i + 2) % 3;
+        dx[i] = X[b] - X[a];
+        dy[i] = Y[b] - Y[a];
+        bias[i] = (dy[i] > 0 || (dy[i] == 0 && dx[i] > 0)) ? 0 : -1;
+    }
+    auto edgeAt = [&](int i, int64_t px, int64_t py) {
+        const int a = (i + 1) % 3;
+        return dx[i] * (py - Y[a]) - dy[i] * (px - X[a]) + bias[i];
+    };
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int x0 = int(std::max<int64_t>(t.clip.x, minX / kSub - 1));
+    const int x1 = int(std::min<int64_t>(t.clip.x + t.clip.w, maxX / kSub + 2));
+    const int y0 = int(std::max<int64_t>(t.clip.y, minY / kSub - 1));
+    const int y1 = int(std::min<int64_t>(t.clip.y + t.clip.h, maxY / kSub + 2));
+    if (x0 >= x1 || y0 >= y1) return;
+
+    const SDL_Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+    const bool uniform = std::memcmp(&c0, &c1, sizeof c0) == 0 && std::memcmp(&c0, &c2, sizeof c0) == 0;
+    const float invArea = 1.0f / float(area);
+    const int maxTx = page->w - 1, maxTy = page->h - 1;
+
+    thread_local std::vector<uint32_t> line;
+    line.resize(size_t(x1 - x0));
+    for (int y = y0; y < y1; ++y) {
+        const int64_t py = int64_t(y) * kSub + kSub / 2, px0 = int64_t(x0) * kSub + kSub / 2;
+        int64_t e[3] = {edgeAt(0, px0, py), edgeAt(1, px0, py), edgeAt(2, px0, py)};
+        const int64_t step[3] = {-dy[0] * kSub, -dy[1] * kSub, -dy[2] * kSub};
+        // The pixels inside form one run along the row (the triangle is convex).
+        int first = -1, last = -1;
+        for (int x = x0; x < x1; ++x) {
+            if (e[0] >= 0 && e[1] >= 0 && e[2] >= 0) {
+                if (first < 0) first = x;
+                last = x;
+            } else if (first >= 0) {
+                break;
+            }
+            e[0] += step[0];
+            e[1] += step[1];
+            e[2] += step[2];
+        }
+        if (first < 0) continue;
+        const int n = last - first + 1;
+        const int64_t pxf = int64_t(first) * kSub + kSub / 2;
+        // Each vertex's weight at the run's first pixel (without the edge bias, which only
+        // decides the side of a pixel on an edge) and along x; the texel is their exact
+        // weighted mean.
+        int64_t w0 = edgeAt(0, pxf, py) - bias[0], w1 = edgeAt(1, pxf, py) - bias[1],
+                w2 = edgeAt(2, pxf, py) - bias[2];
+        uint32_t* d = PixelAt(t.surface, first, y);
+        for (int i = 0; i < n; ++i) {
+            const int tx = int(std::clamp<int64_t>((w0 * S[0] + w1 * S[1] + w2 * S[2]) / area, 0, maxTx));
+            const int ty = int(std::clamp<int64_t>((w0 * T[0] + w1 * T[1] + w2 * T[2]) / area, 0, maxTy));
+            line[size_t(i)] = *PixelAt(page, tx, ty);
+            w0 += step[0];
+            w1 += step[1];
+            w2 += step[2];
+        }
+        const float wa0 = float(edgeAt(1, pxf, py) - bias[1]) * invArea, wb0 = float(edgeAt(2, pxf, py) - bias[2]) * invArea;
+        const float s1 = float(step[1]) * invArea, s2 = float(step[2]) * invArea;
+        if (uniform) {
+            ModulatedRow(d, line.data(), n, c0);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const float wa = wa0 + s1 * float(i), wb = wb0 + s2 * float(i), wz = 1.0f - wa - wb;
+            auto mix = [&](Uint8 a0, Uint8 a1, Uint8 a2) {
+                return Uint8(std::clamp(int(std::lround(wz * float(a0) + wa * float(a1) + wb * float(a2))), 0, 255));
+            };
+            const SDL_Color m{mix(c0.r, c1.r, c2.r), mix(c0.g, c1.g, c2.g), mix(c0.b, c1.b, c2.b),
+                              mix(c0.a, c1.a, c2.a)};
+            d[i] = BlendOneModulated(line[size_t(i)], d[i], m);
+        }
+    }
+}
+
 }  // namespace engine

@@ -3,8 +3,9 @@
 // When a frame is drawn by SDL's software renderer into a surface we can reach (the headless
 // offscreen surface, or the window surface of a software-rendered window) and no render target
 // is set, the draw list writes its rectangle copies itself instead of handing them to SDL,
-// whose per-pixel blend dominated a frame. Triangles stay with SDL; the draw list flushes SDL's
-// queue before it writes pixels, so the draw order is kept.
+// whose per-pixel blend dominated a frame. Textured triangles are filled here too (SDL spends
+// most of a small triangle on setting it up); what is left to SDL (untextured triangles, copies
+// it must make) is flushed from SDL's queue before pixels are written, so the draw order is kept.
 //
 // The picture is the one SDL's copy gives, to the rounding:
 //   - a copy at texel size without colour or alpha modulation: per channel
@@ -100,6 +101,13 @@ bool CanBlit(const RectQuad& q, bool opaque);
 // rectangle. The page is ARGB8888 and square (its width is the texture size the coordinates
 // refer to); `spans` must be up to date with its pixels. Call only when CanBlit says so.
 void BlitRect(const BlitTarget& t, const SDL_Surface* page, const SpanTable& spans, const RectQuad& q, bool opaque);
+
+// Fills a textured triangle (target pixels, texture coordinates over the page, a colour per
+// vertex) into the target like SDL's software renderer: pixel centres inside the triangle (a
+// pixel on an edge shared by two triangles belongs to exactly one of them), the nearest texel,
+// the colour interpolated, the modulating blend.
+void BlitTriangle(const BlitTarget& t, const SDL_Surface* page, const SDL_Vertex& a, const SDL_Vertex& b,
+                  const SDL_Vertex& c);
 
 // The blend loops, exposed for tests: `n` pixels of `src` over `dst`.
 void BlendPixelAlpha(uint32_t* dst, const uint32_t* src, int n);

@@ -299,6 +299,109 @@ TEST_F(SoftBlitCopy, StretchedAndFlippedCopiesStayCloseToSdls) {
     EXPECT_LE(r.differ, 0.02);
 }
 
+// --- triangles against SDL's fill of the same triangles ----------------------------------------
+
+class SoftBlitTriangles : public SoftBlitCopy {
+protected:
+    struct TriResult {
+        double mean = 0;    // mean channel difference per pixel
+        double far = 0;     // share of pixels more than 48 steps off (edges landing a pixel apart)
+        int changed = 0;
+    };
+    TriResult CompareTriangles(const std::vector<SDL_Vertex>& v, SDL_Rect clip = {0, 0, 0, 0}) {
+        TriResult res;
+        SDL_Surface* sdlTarget = NewSurface(kW, kH);
+        SDL_Surface* ourTarget = NewSurface(kW, kH);
+        std::copy(background.begin(), background.end(), static_cast<uint32_t*>(sdlTarget->pixels));
+        std::copy(background.begin(), background.end(), static_cast<uint32_t*>(ourTarget->pixels));
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(sdlTarget);
+        SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPage, kPage);
+        SDL_UpdateTexture(tex, nullptr, page->pixels, page->pitch);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (clip.w > 0) SDL_RenderSetClipRect(r, &clip);
+        EXPECT_EQ(SDL_RenderGeometry(r, tex, v.data(), int(v.size()), nullptr, 0), 0) << SDL_GetError();
+        SDL_RenderFlush(r);
+        BlitTarget t;
+        t.surface = ourTarget;
+        t.clip = clip.w > 0 ? clip : SDL_Rect{0, 0, kW, kH};
+        for (size_t i = 0; i + 2 < v.size(); i += 3) engine::BlitTriangle(t, page, v[i], v[i + 1], v[i + 2]);
+        double sum = 0;
+        int far = 0;
+        for (int i = 0; i < kW * kH; ++i) {
+            const uint32_t a = static_cast<uint32_t*>(sdlTarget->pixels)[i];
+            const uint32_t b = static_cast<uint32_t*>(ourTarget->pixels)[i];
+            for (int sh = 0; sh < 24; sh += 8) sum += std::abs(int((a >> sh) & 255) - int((b >> sh) & 255));
+            far += MaxChannelDiff(a, b) > 48;
+            res.changed += b != background[size_t(i)];
+        }
+        res.mean = sum / double(kW * kH * 3);
+        res.far = double(far) / double(kW * kH);
+        SDL_DestroyTexture(tex);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(sdlTarget);
+        SDL_FreeSurface(ourTarget);
+        return res;
+    }
+    // A quad turned by `deg` round (cx, cy), half size `h`, showing texels [tx0, tx1) squared.
+    static std::vector<SDL_Vertex> TurnedQuad(float cx, float cy, float h, float deg, float tx0, float tx1,
+                                              SDL_Color c0, SDL_Color c1 = {0, 0, 0, 0}) {
+        if (c1.a == 0 && c1.r == 0 && c1.g == 0 && c1.b == 0) c1 = c0;
+        const float rad = deg * 3.14159265f / 180.0f, cs = std::cos(rad) * h, sn = std::sin(rad) * h;
+        const float px[4] = {-cs + sn, cs + sn, cs - sn, -cs - sn}, py[4] = {-sn - cs, sn - cs, sn + cs, -sn + cs};
+        const float u[4] = {tx0, tx1, tx1, tx0}, w[4] = {tx0, tx0, tx1, tx1};
+        SDL_Vertex q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = SDL_Vertex{{cx + px[i], cy + py[i]}, i < 2 ? c0 : c1, {u[i] / kPage, w[i] / kPage}};
+        return {q[0], q[1], q[2], q[2], q[3], q[0]};
+    }
+};
+
+TEST_F(SoftBlitTriangles, FilledTrianglesStayCloseToSdls) {
+    // clang-format off
+    struct Case { const char* name; std::vector<SDL_Vertex> v; SDL_Rect clip; } cases[] = {
+        {"turned",              TurnedQuad(48, 40, 30, 27, 0, 64, {255, 255, 255, 255}), {}},
+        {"turned and tinted",   TurnedQuad(48, 40, 25, 61, 8, 56, {255, 120, 60, 160}), {}},
+        {"colour gradient",     TurnedQuad(48, 40, 28, 10, 0, 64, {255, 0, 0, 255}, {0, 0, 255, 128}), {}},
+        {"clipped",             TurnedQuad(48, 40, 40, 33, 0, 64, {255, 255, 255, 255}), {20, 15, 50, 40}},
+        {"reaching off target", TurnedQuad(10, 70, 45, 15, 0, 64, {255, 255, 255, 255}), {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const TriResult r = CompareTriangles(c.v, c.clip);
+        EXPECT_GT(r.changed, 400) << c.name;
+        EXPECT_LE(r.mean, 1.25) << c.name;
+        EXPECT_LE(r.far, 0.02) << c.name;
+    }
+}
+
+TEST_F(SoftBlitTriangles, TwoHalvesOfAQuadCoverTheirSharedEdgeOnce) {
+    // One translucent texel stretched over a turned quad: every covered pixel gets the same
+    // blend, so a pixel blended twice along the diagonal, or skipped, stands out.
+    At(page, 3, 3) = 0x80FF0000u;
+    SDL_Surface* target = NewSurface(kW, kH);
+    SDL_FillRect(target, nullptr, 0xFF000000u);
+    BlitTarget t;
+    t.surface = target;
+    t.clip = {0, 0, kW, kH};
+    for (float deg : {0.0f, 17.0f, 45.0f, 90.0f, 133.0f}) {
+        SDL_FillRect(target, nullptr, 0xFF000000u);
+        const std::vector<SDL_Vertex> v = TurnedQuad(48, 40, 25.3f, deg, 3.2f, 3.8f, {255, 255, 255, 255});
+        for (size_t i = 0; i + 2 < v.size(); i += 3) engine::BlitTriangle(t, page, v[i], v[i + 1], v[i + 2]);
+        int covered = 0, odd = 0;
+        const uint32_t once = static_cast<uint32_t*>(target->pixels)[40 * kW + 48];  // the centre
+        EXPECT_NE(once, 0xFF000000u) << deg << " degrees";
+        for (int i = 0; i < kW * kH; ++i) {
+            const uint32_t p = static_cast<uint32_t*>(target->pixels)[i];
+            if (p == 0xFF000000u) continue;
+            ++covered;
+            odd += p != once;
+        }
+        EXPECT_EQ(odd, 0) << deg << " degrees";
+        EXPECT_NEAR(double(covered), 4.0 * 25.3 * 25.3, 4.0 * 25.3 * 1.5) << deg << " degrees";
+    }
+    SDL_FreeSurface(target);
+}
+
 TEST_F(SoftBlitCopy, NoDirectTargetWhileARenderTargetIsSet) {
     SDL_Surface* surface = NewSurface(kW, kH);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
