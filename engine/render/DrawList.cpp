@@ -174,6 +174,7 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
         const bool textured = run.page >= 0;
         const SDL_Surface* pagePixels = direct && textured ? atlas.PagePixels(run.page) : nullptr;
         const SpanTable* spans = pagePixels ? atlas.PageSpans(run.page) : nullptr;
+        if (spans && spans->height() != pagePixels->h) spans = nullptr;  // not made for these pixels
         const bool opaque = run.mode == kOpaque;
         const SDL_Vertex* v = vertices_.data() + run.firstVertex;
         const int* idx = indices_.data() + run.firstIndex;
