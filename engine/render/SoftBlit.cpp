@@ -465,6 +465,17 @@ void BlitRect(const BlitTarget& t, const SDL_Surface* page, const SpanTable& spa
 
 // ---- triangles ----------------------------------------------------------------------------
 
+namespace {
+// floor(num / den) for den > 0, through a multiplication by 1 / den and a correction (a 64-bit
+// division per texel is slow).
+inline int64_t DivFloor(int64_t num, int64_t den, double invDen) {
+    int64_t q = int64_t(std::floor(double(num) * invDen));
+    if (q * den > num) --q;
+    else if ((q + 1) * den <= num) ++q;
+    return q;
+}
+}  // namespace
+
 void BlitTriangle(const BlitTarget& t, const SDL_Surface* page, const SDL_Vertex& va, const SDL_Vertex& vb,
                   const SDL_Vertex& vc) {
     if (!t.surface || !page) return;
@@ -524,6 +535,7 @@ void BlitTriangle(const BlitTarget& t, const SDL_Surface* page, const SDL_Vertex
     const SDL_Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
     const bool uniform = std::memcmp(&c0, &c1, sizeof c0) == 0 && std::memcmp(&c0, &c2, sizeof c0) == 0;
     const float invArea = 1.0f / float(area);
+    const double invAreaD = 1.0 / double(area);
     const int maxTx = page->w - 1, maxTy = page->h - 1;
 
     thread_local std::vector<uint32_t> line;
@@ -555,8 +567,8 @@ void BlitTriangle(const BlitTarget& t, const SDL_Surface* page, const SDL_Vertex
                 w2 = edgeAt(2, pxf, py) - bias[2];
         uint32_t* d = PixelAt(t.surface, first, y);
         for (int i = 0; i < n; ++i) {
-            const int tx = int(std::clamp<int64_t>((w0 * S[0] + w1 * S[1] + w2 * S[2]) / area, 0, maxTx));
-            const int ty = int(std::clamp<int64_t>((w0 * T[0] + w1 * T[1] + w2 * T[2]) / area, 0, maxTy));
+            const int tx = int(std::clamp<int64_t>(DivFloor(w0 * S[0] + w1 * S[1] + w2 * S[2], area, invAreaD), 0, maxTx));
+            const int ty = int(std::clamp<int64_t>(DivFloor(w0 * T[0] + w1 * T[1] + w2 * T[2], area, invAreaD), 0, maxTy));
             line[size_t(i)] = *PixelAt(page, tx, ty);
             w0 += step[0];
             w1 += step[1];
