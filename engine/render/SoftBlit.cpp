@@ -542,21 +542,23 @@ void BlitTriangle(const BlitTarget& t, const SDL_Surface* page, const SDL_Vertex
     line.resize(size_t(x1 - x0));
     for (int y = y0; y < y1; ++y) {
         const int64_t py = int64_t(y) * kSub + kSub / 2, px0 = int64_t(x0) * kSub + kSub / 2;
-        int64_t e[3] = {edgeAt(0, px0, py), edgeAt(1, px0, py), edgeAt(2, px0, py)};
+        const int64_t e[3] = {edgeAt(0, px0, py), edgeAt(1, px0, py), edgeAt(2, px0, py)};
         const int64_t step[3] = {-dy[0] * kSub, -dy[1] * kSub, -dy[2] * kSub};
-        // The pixels inside form one run along the row (the triangle is convex).
-        int first = -1, last = -1;
-        for (int x = x0; x < x1; ++x) {
-            if (e[0] >= 0 && e[1] >= 0 && e[2] >= 0) {
-                if (first < 0) first = x;
-                last = x;
-            } else if (first >= 0) {
-                break;
+        // The pixels inside form one run along the row (the triangle is convex): each edge
+        // bounds it on one side.
+        int64_t lo = x0, hi = x1 - 1;
+        for (int i = 0; i < 3 && lo <= hi; ++i) {
+            if (step[i] == 0) {
+                if (e[i] < 0) hi = lo - 1;
+            } else if (step[i] > 0) {
+                if (e[i] < 0) lo = std::max(lo, x0 + (-e[i] + step[i] - 1) / step[i]);
+            } else if (e[i] < 0) {
+                hi = lo - 1;
+            } else {
+                hi = std::min(hi, x0 + e[i] / -step[i]);
             }
-            e[0] += step[0];
-            e[1] += step[1];
-            e[2] += step[2];
         }
+        const int first = lo <= hi ? int(lo) : -1, last = int(hi);
         if (first < 0) continue;
         const int n = last - first + 1;
         const int64_t pxf = int64_t(first) * kSub + kSub / 2;
