@@ -81,8 +81,8 @@ void Gather(uint32_t* out, const uint32_t* row, const int* map, int n) {
 void SpanTable::Reset(int width, int height) {
     width_ = std::max(width, 0);
     rows_.assign(size_t(std::max(height, 0)), {});
-    dirty_.assign(rows_.size(), 1);
-    anyDirty_ = !rows_.empty();
+    dirty_.assign(rows_.size(), 0);
+    anyDirty_ = false;
     blocksPerRow_ = (width_ >> kBlockShift) + 1;
     Pack();
 }

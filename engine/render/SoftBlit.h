@@ -42,7 +42,8 @@ public:
     // a search.
     static constexpr int kBlockShift = 5;
 
-    // A table for an image of this size, every row still to be read.
+    // A table for a fully transparent image of this size (a new page, which comes zeroed): no
+    // row is read until it is invalidated.
     void Reset(int width, int height);
     // Rows whose pixels changed (read again by the next Update).
     void Invalidate(int y, int h);

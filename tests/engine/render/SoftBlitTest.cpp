@@ -128,6 +128,7 @@ TEST(SoftBlitSpans, ChangedRowsAreReadAgainOnlyAfterInvalidate) {
     SDL_FillRect(page, nullptr, 0);
     SpanTable table;
     table.Reset(32, 4);
+    EXPECT_FALSE(table.stale()) << "a new page is transparent: nothing to read";
     table.Update(page);
     EXPECT_TRUE(table.Row(2).empty());
     for (int x = 4; x < 20; ++x) At(page, x, 2) = 0xFFFF0000u;
@@ -162,6 +163,7 @@ protected:
                 At(page, x, y) = (a << 24) | rgb;
             }
         spans.Reset(kPage, kPage);
+        spans.Invalidate(0, kPage);
         spans.Update(page);
         background.resize(size_t(kW * kH));
         for (auto& p : background) p = NextRandom(seed) | 0xFF000000u;
