@@ -8,6 +8,7 @@
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/res/Resources.h"
+#include "engine/res/SvgSize.h"
 
 namespace engine {
 
@@ -118,7 +119,12 @@ std::optional<std::string> SpriteAtlas::ReadSvgSource(const std::string& name) c
 }
 
 bool SpriteAtlas::MeasureSvg(Entry& e) const {
-    // A raster at scale 1 gives the document's size in user units.
+    // The size the root element declares; only a document that does not say it plainly is
+    // measured by a raster at scale 1 (which gives the same size in user units).
+    if (std::optional<SvgSize> declared = SvgHeaderSize(e.svg)) {
+        e.natural = {float(declared->width), float(declared->height)};
+        return true;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), int(e.svg.size()));
     if (!rw) return false;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, 0);
@@ -209,6 +215,7 @@ const SpriteFrame& SpriteAtlas::Acquire(SpriteId id, float ppu) {
         }
         return e.frame;
     }
+    if (e.unreadable) return Acquire(placeholderId_, ppu);
     if (!(ppu > 0) || !std::isfinite(ppu)) ppu = 100.0f;
     if (e.frame.page >= 0 && ppu <= e.density * 1.05f) {
         if (const SpriteFrame* f = DrawnSize(e, ppu)) return *f;
@@ -219,8 +226,14 @@ const SpriteFrame& SpriteAtlas::Acquire(SpriteId id, float ppu) {
     float density = e.frame.page >= 0 ? ppu * 1.25f : std::max(ppu, e.density);
     SDL_Surface* argb = Rasterise(e, density);
     if (!argb) {
-        Log::Warning("could not rasterise sprite: " + e.name);
-        if (e.frame.page >= 0) return e.frame;
+        if (e.frame.page >= 0) {
+            Log::Warning("could not rasterise sprite: " + e.name);
+            return e.frame;
+        }
+        // Its size came from the header, but the drawing does not parse: the placeholder from
+        // now on, with one warning.
+        Log::Warning("sprite is not a readable SVG: " + e.name);
+        e.unreadable = true;
         return Acquire(placeholderId_, ppu);
     }
     ++rasterCount_;

@@ -128,6 +128,7 @@ private:
         std::vector<Sized> sized;  // rasters at the sizes it is drawn (SVG only)
         float askedDensity = 0;    // the density asked lately, and how many draws in a row
         int askedCount = 0;
+        bool unreadable = false;   // sized by its header, but the drawing does not parse
     };
     struct Shelf {
         int y, h, x;
