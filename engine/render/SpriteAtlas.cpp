@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
@@ -32,6 +33,29 @@ SDL_Surface* SolidSurface(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
     return s;
 }
 
+// A page's pixels, all transparent. The memory comes zeroed from the system and is only made
+// resident where sprites are written, so the unused part of a page costs nothing.
+SDL_Surface* NewPagePixels(int size) {
+    void* buffer = std::calloc(size_t(size) * size_t(size), 4);
+    if (!buffer) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(buffer, size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        std::free(buffer);
+        return nullptr;
+    }
+    s->userdata = buffer;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    return s;
+}
+
+void FreePagePixels(SDL_Surface*& s) {
+    if (!s) return;
+    void* buffer = s->userdata;
+    SDL_FreeSurface(s);
+    std::free(buffer);
+    s = nullptr;
+}
+
 SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     if (a.w <= 0 || a.h <= 0) return b;
     SDL_Rect r;
@@ -51,10 +75,15 @@ SpriteAtlas::~SpriteAtlas() {
     // The renderer is gone by now; its textures went with it.
     for (auto& p : pages_) {
         p.texture = nullptr;
-        if (p.pixels) SDL_FreeSurface(p.pixels);
-        p.pixels = nullptr;
+        FreePage(p);
     }
     for (auto& e : entries_) FreeEntry(e);
+}
+
+void SpriteAtlas::FreePage(Page& p) {
+    FreePagePixels(p.pixels);
+    for (auto& [rect, slot] : p.pending) SDL_FreeSurface(slot);
+    p.pending.clear();
 }
 
 void SpriteAtlas::FreeEntry(Entry& e) {
@@ -335,9 +364,8 @@ bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
         }
     }
     Page pg;
-    pg.pixels = SDL_CreateRGBSurfaceWithFormat(0, ps, ps, 32, SDL_PIXELFORMAT_ARGB8888);
+    pg.pixels = NewPagePixels(ps);
     if (!pg.pixels) return false;
-    SDL_SetSurfaceBlendMode(pg.pixels, SDL_BLENDMODE_NONE);
     pg.shelves.push_back(Shelf{0, h, w});
     pg.nextY = h;
     pages_.push_back(std::move(pg));
@@ -373,8 +401,17 @@ void SpriteAtlas::PlaceInto(const Entry& e, SDL_Surface* argb, SpriteFrame& fram
     }
     frame.opaque = opaque;
     SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
-    pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});
+    if (pg.pixels) {
+        SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
+        pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});
+    } else if (SDL_Surface* slot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        // The page lives in its texture only: the raster goes there with its padding, at the
+        // next PageTexture.
+        SDL_SetSurfaceBlendMode(slot, SDL_BLENDMODE_NONE);
+        SDL_Rect inSlot{kPadding, kPadding, argb->w, argb->h};
+        SDL_BlitSurface(argb, nullptr, slot, &inSlot);
+        pg.pending.emplace_back(SDL_Rect{x, y, w, h}, slot);
+    }
     ++contentStamp_;
     const float ps = float(pageSize_);
     frame.page = page;
@@ -404,13 +441,21 @@ SDL_Texture* SpriteAtlas::PageTexture(int page) {
         }
         SDL_SetTextureBlendMode(pg.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(pg.texture, SDL_ScaleModeLinear);
-        pg.dirty = SDL_Rect{0, 0, pageSize_, pageSize_};
+        // Only the shelves hold sprites; nothing below them is ever sampled.
+        if (pg.pixels) pg.dirty = SDL_Rect{0, 0, pageSize_, std::min(pg.nextY, pageSize_)};
     }
-    if (pg.dirty.w > 0 && pg.dirty.h > 0) {
+    if (pg.pixels && pg.dirty.w > 0 && pg.dirty.h > 0) {
         const Uint8* src = static_cast<const Uint8*>(pg.pixels->pixels) + pg.dirty.y * pg.pixels->pitch + pg.dirty.x * 4;
         SDL_UpdateTexture(pg.texture, &pg.dirty, src, pg.pixels->pitch);
         pg.dirty = SDL_Rect{0, 0, 0, 0};
     }
+    for (auto& [rect, slot] : pg.pending) {
+        SDL_UpdateTexture(pg.texture, &rect, slot->pixels, slot->pitch);
+        SDL_FreeSurface(slot);
+    }
+    pg.pending.clear();
+    // A renderer that keeps its own copy of the texture (a GPU driver) needs ours no more.
+    if (!keepPixels_ || dropUploaded_) FreePagePixels(pg.pixels);
     return pg.texture;
 }
 
@@ -418,6 +463,7 @@ void SpriteAtlas::ReleaseTextures() {
     for (auto& p : pages_) {
         if (p.texture && renderer_) SDL_DestroyTexture(p.texture);
         p.texture = nullptr;
+        if (!p.pixels) lostPages_ = true;  // it lived in that texture only
     }
 }
 
@@ -426,16 +472,24 @@ void SpriteAtlas::SetRenderer(SDL_Renderer* r) {
     ++contentStamp_;
     // Textures of another renderer: that renderer may already be gone, so they are only
     // forgotten here; Shutdown releases them properly while the renderer still lives.
-    for (auto& p : pages_) p.texture = nullptr;
+    for (auto& p : pages_) {
+        p.texture = nullptr;
+        if (!p.pixels) lostPages_ = true;
+    }
     renderer_ = r;
-    if (!r) return;
-    int size = kDefaultPageSize;
+    int size = pageSize_;
+    // Pages keep their pixels in memory without a renderer and with SDL's software renderer
+    // (whose frames copy from them); a GPU renderer keeps the only copy in its textures.
+    keepPixels_ = true;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) == 0) {
+    if (r && SDL_GetRendererInfo(r, &info) == 0) {
+        keepPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        size = kDefaultPageSize;
         if (info.max_texture_width > 0) size = std::min(size, info.max_texture_width);
         if (info.max_texture_height > 0) size = std::min(size, info.max_texture_height);
     }
-    if (size != pageSize_) {
+    if (size != pageSize_ || lostPages_) {
+        // Sprites are rasterised again as they are drawn.
         pageSize_ = size;
         ResetPages(true);
     }
@@ -444,9 +498,9 @@ void SpriteAtlas::SetRenderer(SDL_Renderer* r) {
 void SpriteAtlas::ResetPages(bool keepDensity) {
     ++contentStamp_;
     ReleaseTextures();
-    for (auto& p : pages_)
-        if (p.pixels) SDL_FreeSurface(p.pixels);
+    for (auto& p : pages_) FreePage(p);
     pages_.clear();
+    lostPages_ = false;
     for (auto& e : entries_) {
         e.frame.page = -1;
         e.sized.clear();
@@ -461,6 +515,7 @@ void SpriteAtlas::ResetPages(bool keepDensity) {
 
 void SpriteAtlas::BeginFrame(int screenW, int screenH) {
     ++frameNumber_;
+    if (lostPages_) ResetPages(true);
     if (screenW != screenW_ || screenH != screenH_) {
         bool had = screenW_ != 0 || screenH_ != 0;
         screenW_ = screenW;
@@ -475,9 +530,9 @@ void SpriteAtlas::BeginFrame(int screenW, int screenH) {
 
 void SpriteAtlas::Clear() {
     ReleaseTextures();
-    for (auto& p : pages_)
-        if (p.pixels) SDL_FreeSurface(p.pixels);
+    for (auto& p : pages_) FreePage(p);
     pages_.clear();
+    lostPages_ = false;
     for (auto& e : entries_) FreeEntry(e);
     entries_.clear();
     byName_.clear();
