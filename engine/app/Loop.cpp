@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/app/Time.h"
@@ -18,6 +19,24 @@
 #include "engine/tween/Tween.h"
 
 namespace engine {
+
+namespace {
+// The GL renderer's name when an OpenGL renderer draws on the CPU (Mesa's llvmpipe, softpipe,
+// swrast), else empty.
+std::string SoftwareRasteriserName(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return {};
+    const std::string s(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (s.find(soft) != std::string::npos) return s;
+    return {};
+}
+}  // namespace
 
 App::App(AppConfig cfg) : cfg_(std::move(cfg)) { instance_ = this; }
 
@@ -70,7 +89,26 @@ bool App::Init() {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_ && cfg_.renderer == "accelerated")
             Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // An "accelerated" OpenGL that rasterises on the CPU (Mesa's llvmpipe on a machine
+        // without a GPU, or under a virtual display) is slower than SDL's own software renderer,
+        // which also leaves untouched what did not change between frames.
+        if (renderer_ && cfg_.renderer.empty()) {
+            const std::string gl = SoftwareRasteriserName(renderer_);
+            if (!gl.empty()) {
+                Log::Info("renderer: the accelerated renderer rasterises on the CPU (" + gl + "), using the software one");
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+            }
+        }
+        if (!renderer_) {
+            // On X11, SDL shows a software-drawn window through an OpenGL texture unless told
+            // otherwise; without a GPU that is a second, CPU-drawn copy of every frame (and
+            // Mesa's memory). The window's own X11 framebuffer takes the frame as it is.
+            const char* video = SDL_GetCurrentVideoDriver();
+            if (video && std::string(video) == "x11" && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             Log::Error(std::string("SDL_CreateRenderer: ") + SDL_GetError());
             return false;

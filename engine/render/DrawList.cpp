@@ -147,10 +147,11 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
         int rects = 0;
         for (int t = 0; t + 2 < run.indexCount;) {
             RectQuad q;
-            if (t + 5 < run.indexCount && MatchRectQuad(v, idx + t, q, tex ? texSize : 0.0f)) {
+            const QuadFate fate =
+                t + 5 < run.indexCount ? ResolveRectQuad(v, idx + t, tex ? texSize : 0.0f, w, h, q) : QuadFate::Triangles;
+            if (fate != QuadFate::Triangles) {
                 t += 6;
-                if (tex) SnapRectQuad(q, texSize, texSize);
-                if (!ClipRectQuad(q, 0, 0, float(w), float(h))) continue;
+                if (fate == QuadFate::Hidden) continue;
                 const int base = int(outVertices_.size());
                 outVertices_.resize(size_t(base) + 4);
                 RectQuadCorners(q, outVertices_.data() + base);

@@ -156,9 +156,39 @@ uint64_t RenderSystem::FrameSignature(const SDL_Color& clear) const {
         const int flags[2] = {p.fill ? 1 : 0, p.full ? 1 : 0};
         h = Hash(h, flags, sizeof flags);
         h = Hash(h, &p.fillColor, sizeof p.fillColor);
-        for (const auto& run : p.list.runs()) h = Hash(h, &run, sizeof run);
-        h = Hash(h, p.list.vertices().data(), p.list.vertices().size() * sizeof(SDL_Vertex));
-        h = Hash(h, p.list.indices().data(), p.list.indices().size() * sizeof(int));
+        if (legacy_) {
+            for (const auto& run : p.list.runs()) h = Hash(h, &run, sizeof run);
+            h = Hash(h, p.list.vertices().data(), p.list.vertices().size() * sizeof(SDL_Vertex));
+            h = Hash(h, p.list.indices().data(), p.list.indices().size() * sizeof(int));
+        } else {
+            h = HashDrawn(h, p.list);
+        }
+    }
+    return h;
+}
+
+uint64_t RenderSystem::HashDrawn(uint64_t h, const DrawList& list) const {
+    // What the draw path will draw, rectangles already on whole pixels: a sprite that moved by
+    // less than a pixel comes out the same, so its frame need not be drawn again.
+    const float texSize = float(SpriteAtlas::Get().pageSize());
+    for (const auto& run : list.runs()) {
+        const int head[2] = {run.page, run.mode};
+        h = Hash(h, head, sizeof head);
+        const SDL_Vertex* v = list.vertices().data() + run.firstVertex;
+        const int* idx = list.indices().data() + run.firstIndex;
+        for (int t = 0; t + 2 < run.indexCount;) {
+            RectQuad q;
+            const QuadFate fate = t + 5 < run.indexCount
+                                      ? ResolveRectQuad(v, idx + t, run.page >= 0 ? texSize : 0.0f, width_, height_, q)
+                                      : QuadFate::Triangles;
+            if (fate != QuadFate::Triangles) {
+                t += 6;
+                if (fate == QuadFate::Rect) h = Hash(h, &q, sizeof q);
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) h = Hash(h, &v[idx[t + k]], sizeof(SDL_Vertex));
+            t += 3;
+        }
     }
     return h;
 }

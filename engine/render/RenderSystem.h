@@ -47,9 +47,11 @@ public:
     // Draws a frame; false when it was skipped (see SetSkipUnchangedFrames).
     bool Render(SDL_Renderer* r, int width, int height);
 
-    // The window build: a frame whose triangles, cameras, clear colour and atlas are all as in
-    // the last frame drawn is not drawn again (the target still shows it). Invalidate forces
-    // the next frame (a window exposed or resized, a screenshot).
+    // The window build: a frame whose drawing, cameras, clear colour and atlas are all as in
+    // the last frame drawn is not drawn again (the target still shows it). Drawing is compared
+    // as it reaches the target: rectangles on their whole pixels, so a sprite that moved by
+    // less than a pixel leaves the frame as it was. Invalidate forces the next frame (a window
+    // exposed or resized, a screenshot).
     void SetSkipUnchangedFrames(bool on) {
         skipUnchanged_ = on;
         haveLast_ = false;
@@ -86,6 +88,7 @@ private:
     bool PrepareCamera(Camera& cam, bool clearedByTarget, CameraPass& pass);
     void DrawPass(SDL_Renderer* r, CameraPass& pass);
     uint64_t FrameSignature(const SDL_Color& clear) const;
+    uint64_t HashDrawn(uint64_t h, const DrawList& list) const;
 
     SDL_Renderer* renderer_ = nullptr;
     Color clearColor_{0.16f, 0.12f, 0.24f, 1.0f};

@@ -3,6 +3,7 @@
 #include "engine/tween/Tween.h"
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "RenderFixture.h"
 
@@ -41,6 +42,48 @@ TEST_F(RenderSkipTest, AFrameLikeTheLastIsSkippedAndAnyChangeIsDrawn) {
         EXPECT_TRUE(Draw()) << "change " << i;
         EXPECT_FALSE(Stats().skipped) << "change " << i;
         EXPECT_FALSE(Draw()) << "change " << i << " drawn once";
+    }
+}
+
+// The whole target, as the window shows it.
+std::vector<uint32_t> Target(engine::App& app) {
+    std::vector<uint32_t> px(size_t(app.screenWidth()) * size_t(app.screenHeight()));
+    EXPECT_EQ(SDL_RenderReadPixels(app.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), app.screenWidth() * 4),
+              0);
+    return px;
+}
+
+TEST_F(RenderSkipTest, AMoveThatStaysOnTheSamePixelsIsSkippedWithoutLosingAnything) {
+    // 20 pixels a unit: 0.01 units is a fifth of a pixel.
+    MakeCamera(5.0f);
+    engine::SpriteRenderer* still = MakeSprite("red", {0, 0, 0});
+    engine::SpriteRenderer* turned = MakeSprite("green", {-3, -3, 0});
+    turned->transform()->SetLocalRotationZ(30);
+    RenderSystem::Get().SetSkipUnchangedFrames(true);
+    ASSERT_TRUE(Draw());
+
+    // clang-format off
+    // A turned sprite is drawn as triangles, whose pixels a fifth of a pixel can change.
+    struct Step { const char* what; engine::Transform* t; engine::Vec3 to; bool drawn, looksNew; };
+    const Step steps[] = {
+        {"a fifth of a pixel",         still->transform(),  {0.01f, 0, 0},     false, false},
+        {"two fifths, still the same", still->transform(),  {0.02f, 0, 0},     false, false},
+        {"a whole pixel on",           still->transform(),  {0.05f, 0, 0},     true,  true},
+        {"a fifth of a pixel down",    still->transform(),  {0.05f, 0.01f, 0}, false, false},
+        {"a turned sprite, a fifth",   turned->transform(), {-2.99f, -3, 0},   true,  false},
+        {"a turned sprite, two pixels", turned->transform(), {-2.89f, -3, 0},  true,  true},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        const std::vector<uint32_t> before = Target(*app);
+        s.t->SetLocalPosition(s.to);
+        EXPECT_EQ(Draw(), s.drawn) << s.what;
+        const std::vector<uint32_t> shown = Target(*app);
+        if (s.looksNew) EXPECT_TRUE(shown != before) << s.what << ": drawn, yet nothing changed";
+        // Drawn in full, the frame is exactly what the target shows.
+        RenderSystem::Get().Invalidate();
+        EXPECT_TRUE(Draw());
+        EXPECT_TRUE(Target(*app) == shown) << s.what << ": the frame left out looks different";
     }
 }
 
