@@ -124,6 +124,11 @@ bool App::Init() {
     RenderSystem::Get().Init(renderer_);
     // A window at rest is not drawn again: the frame it shows stays until something changes.
     RenderSystem::Get().SetSkipUnchangedFrames(!cfg_.headless);
+    // The software renderer draws into the window's own pixels, which stay from frame to frame:
+    // a frame that changed in a few places is drawn again only there.
+    SDL_RendererInfo drawn;
+    RenderSystem::Get().SetRedrawChangedParts(!cfg_.headless && SDL_GetRendererInfo(renderer_, &drawn) == 0 &&
+                                              (drawn.flags & SDL_RENDERER_SOFTWARE));
     Audio::Get().Init(cfg_.headless, cfg_.resourcesDir + "/sounds");
     return true;
 }

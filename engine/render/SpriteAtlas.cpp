@@ -254,7 +254,12 @@ SDL_Surface* SpriteAtlas::Rasterise(const Entry& e, float& density) {
 }
 
 const SpriteFrame* SpriteAtlas::DrawnSize(Entry& e, float ppu) {
-    auto near = [ppu](float d) { return std::fabs(d - ppu) <= ppu * 0.004f; };
+    // Near enough when the sprite comes out within a pixel of its drawn size (a large one at
+    // 0.4 % off would still be stretched by a few pixels).
+    const float extent = std::max(e.natural.x, e.natural.y) / kSvgUnitsPerWorldUnit;
+    auto near = [ppu, extent](float d) {
+        return std::fabs(d - ppu) <= ppu * 0.004f && std::fabs(d - ppu) * extent < 1.0f;
+    };
     if (near(e.density)) return nullptr;  // the main raster is this size
     for (Entry::Sized& s : e.sized)
         if (near(s.density) && s.frame.page >= 0) {

@@ -87,6 +87,41 @@ TEST_F(RenderSkipTest, AMoveThatStaysOnTheSamePixelsIsSkippedWithoutLosingAnythi
     }
 }
 
+TEST_F(RenderSkipTest, OnlyThePartsThatChangedAreDrawnAgainAndTheyMatchAFullDrawing) {
+    MakeCamera(5.0f);
+    MakeSprite("blue", {0, 0, 0});  // under everything
+    engine::SpriteRenderer* mover = MakeSprite("red", {-3, -3, -1});
+    mover->transform()->SetLocalScale({0.3f, 0.3f, 1});
+    engine::SpriteRenderer* stretched = MakeSprite("green", {3, 3, -1});
+    stretched->transform()->SetLocalScale({0.37f, 0.41f, 1});
+    RenderSystem::Get().SetSkipUnchangedFrames(true);
+    RenderSystem::Get().SetRedrawChangedParts(true);
+    ASSERT_TRUE(Draw());
+    const int whole = app->screenWidth() * app->screenHeight();
+
+    // clang-format off
+    struct Step { const char* what; std::function<void()> change; };
+    const Step steps[] = {
+        {"a small sprite moves",           [&] { mover->transform()->SetLocalPosition({-2.5f, -3, -1}); }},
+        {"it moves onto the stretched one", [&] { mover->transform()->SetLocalPosition({2.6f, 2.7f, -1}); }},
+        {"the stretched one turns pale",   [&] { stretched->SetColor(engine::Color(1, 1, 1, 0.5f)); }},
+        {"the small one goes",             [&] { mover->SetVisible(false); }},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_TRUE(Draw()) << s.what;
+        EXPECT_GT(Stats().redrawn, 0) << s.what << ": drawn whole";
+        EXPECT_LT(Stats().redrawnPixels, whole / 2) << s.what;
+        const std::vector<uint32_t> shown = Target(*app);
+        RenderSystem::Get().Invalidate();
+        EXPECT_TRUE(Draw());
+        EXPECT_EQ(Stats().redrawnPixels, whole);
+        EXPECT_TRUE(Target(*app) == shown) << s.what << ": the parts drawn again differ from a full drawing";
+    }
+    RenderSystem::Get().SetRedrawChangedParts(false);
+}
+
 TEST_F(RenderSkipTest, HeadlessFramesAreAlwaysDrawn) {
     MakeCamera(5.0f);
     MakeSprite("red", {0, 0, 0});
