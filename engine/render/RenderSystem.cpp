@@ -156,7 +156,7 @@ uint64_t Hash(uint64_t h, const void* data, size_t n) {
 }  // namespace
 
 namespace {
-constexpr size_t kMaxParts = 4;         // parts of the target drawn again in one frame
+constexpr size_t kMaxParts = 12;        // parts of the target drawn again in one frame
 constexpr int64_t kWholeShare = 60;     // percent: changes covering more redraw the target whole
 
 SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
@@ -218,8 +218,10 @@ void RenderSystem::ListDrawn(std::vector<Drawn>& out) const {
                 if (fate != QuadFate::Triangles) {
                     t += 6;
                     if (fate != QuadFate::Rect) continue;
-                    const bool stretched = run.page >= 0 && (std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * texSize) > 0.01f ||
-                                                             std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * texSize) > 0.01f);
+                    const bool acrossX = std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * texSize) > 0.01f;
+                    const bool acrossY = std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * texSize) > 0.01f;
+                    const bool stretched =
+                        run.page >= 0 && (acrossX || acrossY) && !FlatTexels(run.page, q, texSize, acrossX, acrossY);
                     out.push_back({Hash(runHash, &q, sizeof q), box(q.x0, q.y0, q.x1, q.y1), stretched});
                     continue;
                 }
@@ -238,6 +240,24 @@ void RenderSystem::ListDrawn(std::vector<Drawn>& out) const {
             }
         }
     }
+}
+
+bool RenderSystem::FlatTexels(int page, const RectQuad& q, float texSize, bool acrossX, bool acrossY) const {
+    const int64_t stamp = SpriteAtlas::Get().contentStamp();
+    if (stamp != flatStamp_) {
+        flatChecks_.clear();
+        flatStamp_ = stamp;
+    }
+    const int x0 = int(std::floor(std::min(q.u0, q.u1) * texSize)), y0 = int(std::floor(std::min(q.v0, q.v1) * texSize));
+    const SDL_Rect texels{x0, y0, int(std::ceil(std::max(q.u0, q.u1) * texSize)) - x0,
+                          int(std::ceil(std::max(q.v0, q.v1) * texSize)) - y0};
+    for (const FlatCheck& c : flatChecks_)
+        if (c.page == page && c.acrossX == acrossX && c.acrossY == acrossY && SDL_RectEquals(&c.texels, &texels))
+            return c.flat;
+    if (flatChecks_.size() >= 256) flatChecks_.clear();
+    const bool flat = SpriteAtlas::Get().IsFlat(page, texels, acrossX, acrossY);
+    flatChecks_.push_back({page, texels, acrossX, acrossY, flat});
+    return flat;
 }
 
 void RenderSystem::AddChange(SDL_Rect b) {

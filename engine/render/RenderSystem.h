@@ -115,6 +115,9 @@ private:
     // The parts of the target where the last frame drawn and this one can differ.
     void FindChanges(const std::vector<Drawn>& was, const std::vector<Drawn>& now);
     void AddChange(SDL_Rect box);
+    // Whether the texels a stretched copy shows do not change along the directions it is
+    // stretched in (then cutting it loses nothing).
+    bool FlatTexels(int page, const RectQuad& q, float texSize, bool acrossX, bool acrossY) const;
 
     SDL_Renderer* renderer_ = nullptr;
     Color clearColor_{0.16f, 0.12f, 0.24f, 1.0f};
@@ -129,6 +132,13 @@ private:
     std::vector<Drawn> drawn_, lastDrawn_;
     std::vector<SDL_Rect> changed_;  // at most kMaxParts, apart
     DrawList passScratch_;           // a pass drawn into one part while its list stays
+    struct FlatCheck {
+        int page;
+        SDL_Rect texels;
+        bool acrossX, acrossY, flat;
+    };
+    mutable std::vector<FlatCheck> flatChecks_;  // for the atlas content of flatStamp_
+    mutable int64_t flatStamp_ = -1;
     RenderStats lastStats_;
     DrawList maskScratch_;          // a maskable renderer's triangles before the masks cut them
     std::vector<PixelRect> masks_;  // the masks the camera being drawn sees

@@ -339,6 +339,22 @@ bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
     return true;
 }
 
+bool SpriteAtlas::IsFlat(int page, const SDL_Rect& texels, bool rows, bool columns) const {
+    if (page < 0 || size_t(page) >= pages_.size() || texels.w <= 0 || texels.h <= 0) return false;
+    const SDL_Surface* px = pages_[size_t(page)].pixels;
+    if (!px || texels.x < 0 || texels.y < 0 || texels.x + texels.w > px->w || texels.y + texels.h > px->h) return false;
+    auto row = [px](int y) { return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(px->pixels) + y * px->pitch); };
+    const Uint32* top = row(texels.y);
+    for (int y = texels.y; y < texels.y + texels.h; ++y) {
+        const Uint32* r = row(y);
+        for (int x = texels.x; x < texels.x + texels.w; ++x) {
+            if (rows && r[x] != r[texels.x]) return false;
+            if (columns && r[x] != top[x]) return false;
+        }
+    }
+    return true;
+}
+
 void SpriteAtlas::Place(Entry& e, SDL_Surface* argb) { PlaceInto(e, argb, e.frame, e.areaPx); }
 
 void SpriteAtlas::PlaceInto(const Entry& e, SDL_Surface* argb, SpriteFrame& frame, int& areaPx) {

@@ -86,6 +86,10 @@ public:
 
     // Texture of a page for the current renderer (created or refreshed on demand).
     SDL_Texture* PageTexture(int page);
+    // Whether, in the rectangle of a page, every row (`rows`) and/or every column (`columns`)
+    // holds one value: both, a plain square; rows only, a strip that does not change across.
+    // False for a rectangle that leaves the page.
+    bool IsFlat(int page, const SDL_Rect& texels, bool rows, bool columns) const;
 
     // The render system drives these.
     void SetRenderer(SDL_Renderer* r);  // releases textures made for another renderer

@@ -79,16 +79,17 @@ TEST_F(IdleFrameTest, TheWorldMapRedrawsOnlyWhereSomethingMoved) {
     EXPECT_EQ(r.lost, 0) << "a frame left out looked different from the one shown";
 }
 
-TEST_F(IdleFrameTest, AWindowOverTheMapLosesNothing) {
+TEST_F(IdleFrameTest, AWindowOverTheMapRedrawsOnlyWhereSomethingMoved) {
     SaveLaterLaunch(5);
     ASSERT_TRUE(Boot());
     ASSERT_EQ(GameManager::Instance->GetGameState(), GAMESTATE::WorldMap);
     WindowManager::instance->Open(WindowIds::game_quit_window);
     Frames(120);
     ASSERT_TRUE(WindowManager::instance->IsActive(WindowIds::game_quit_window));
-    // The window's dim is one stretched copy over the whole screen, which is drawn whole.
-    const Rest r = RunAtRest(300);
+    // The window's dim is one plain square stretched over the whole screen: cut, it loses nothing.
+    const Rest r = RunAtRest(600);
     EXPECT_GT(r.drawn, 10) << "nothing moved";
+    EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
     EXPECT_GT(r.checked, 10);
     EXPECT_EQ(r.lost, 0);
 }
