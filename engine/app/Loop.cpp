@@ -36,6 +36,20 @@ std::string SoftwareRasteriserName(SDL_Renderer* r) {
         if (s.find(soft) != std::string::npos) return s;
     return {};
 }
+
+// When the program started (static initialisation, after the libraries were loaded): the
+// first presented frame is logged with the time since then.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The window's start-up, for the log line at its first presented frame (one window per run).
+struct WindowStart {
+    bool presented = false;
+    long long setupMs = 0;  // program start to a window with its renderer
+} windowStart;
 }  // namespace
 
 App::App(AppConfig cfg) : cfg_(std::move(cfg)) { instance_ = this; }
@@ -70,8 +84,9 @@ bool App::Init() {
         }
     } else {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO) != 0 &&
-            SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        // Audio starts later (Audio opens its device at the first sound or after the first
+        // frame), so that the first screen does not wait for the sound system.
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error(std::string("SDL_Init: ") + SDL_GetError());
             return false;
         }
@@ -101,9 +116,10 @@ bool App::Init() {
             }
         }
         if (!renderer_) {
-            // On X11, SDL shows a software-drawn window through an OpenGL texture unless told
-            // otherwise; without a GPU that is a second, CPU-drawn copy of every frame (and
-            // Mesa's memory). The window's own X11 framebuffer takes the frame as it is.
+            // The software renderer draws into the window's own pixels (shared memory with the X
+            // server), not through an OpenGL texture SDL would otherwise put between them: that
+            // costs a GL context, its shader compiler (tens of megabytes) and a copy per frame.
+            // Only X11 is asked: elsewhere (Android) the texture may be the only way to the screen.
             const char* video = SDL_GetCurrentVideoDriver();
             if (video && std::string(video) == "x11" && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
                 SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -119,9 +135,10 @@ bool App::Init() {
                       ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated" : " (software") +
                       ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync)" : ")"));
         SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+        windowStart.setupMs = MillisecondsSince(kProgramStart);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    RenderSystem::Get().Init(renderer_);
+    RenderSystem::Get().Init(renderer_, surface_);
     // A window at rest is not drawn again: the frame it shows stays until something changes.
     RenderSystem::Get().SetSkipUnchangedFrames(!cfg_.headless);
     // The software renderer draws into the window's own pixels, which stay from frame to frame:
@@ -153,7 +170,7 @@ void App::SetScreenSize(int w, int h) {
     surface_ = s;
     renderer_ = r;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    RenderSystem::Get().Init(renderer_);
+    RenderSystem::Get().Init(renderer_, surface_);
     width_ = w;
     height_ = h;
 }
@@ -241,7 +258,14 @@ void App::RunFrame() {
 
 void App::Render() {
     const bool drawn = RenderSystem::Get().Render(renderer_, width_, height_);
-    if (!cfg_.headless && drawn) SDL_RenderPresent(renderer_);
+    if (!cfg_.headless && drawn) {
+        SDL_RenderPresent(renderer_);
+        if (!windowStart.presented) {
+            windowStart.presented = true;
+            Log::Info("first frame presented " + std::to_string(MillisecondsSince(kProgramStart)) +
+                      " ms after start (video and renderer " + std::to_string(windowStart.setupMs) + " ms)");
+        }
+    }
     renderedFrame_ = Time::frameCount();
 }
 

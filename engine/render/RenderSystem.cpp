@@ -8,6 +8,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/SpriteAtlas.h"
 
 namespace engine {
@@ -17,8 +18,9 @@ RenderSystem& RenderSystem::Get() {
     return r;
 }
 
-void RenderSystem::Init(SDL_Renderer* r) {
+void RenderSystem::Init(SDL_Renderer* r, SDL_Surface* target) {
     renderer_ = r;
+    target_ = target;
     SpriteAtlas::Get().SetRenderer(r);
 }
 
@@ -26,6 +28,7 @@ void RenderSystem::Shutdown() {
     SpriteAtlas::Get().ReleaseTextures();
     SpriteAtlas::Get().SetRenderer(nullptr);
     renderer_ = nullptr;
+    target_ = nullptr;
 }
 
 void RenderSystem::CollectVisible(const Camera& cam, std::vector<Renderer*>& out) const {
@@ -65,9 +68,9 @@ void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass, const SDL_Rect* a
     if (keep) {
         passScratch_.Clear();
         passScratch_.Append(pass.list);
-        passScratch_.Flush(r, SpriteAtlas::Get(), stats_, legacy_);
+        passScratch_.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
     } else {
-        pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_);
+        pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
     }
     ++stats_.cameras;
 }
@@ -382,9 +385,15 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         lastKey_ = key;
         haveLast_ = true;
     }
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
     if (whole) {
-        SDL_RenderClear(r);
+        // An opaque background copied over the whole target first is the frame's fill.
+        const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&
+                             passes_[0].list.StartsWithOpaqueCover(width, height, float(SpriteAtlas::Get().pageSize()));
+        if (!covered) {
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(r);
+        }
         ++stats_.clears;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i]);
