@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/app/Time.h"
@@ -20,6 +21,22 @@
 namespace engine {
 
 namespace {
+// The GL renderer's name when an OpenGL renderer draws on the CPU (Mesa's llvmpipe, softpipe,
+// swrast), else empty.
+std::string SoftwareRasteriserName(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return {};
+    const std::string s(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (s.find(soft) != std::string::npos) return s;
+    return {};
+}
+
 // When the program started (static initialisation, after the libraries were loaded): the
 // first presented frame is logged with the time since then.
 const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
@@ -87,11 +104,25 @@ bool App::Init() {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_ && cfg_.renderer == "accelerated")
             Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
-        // The software renderer draws into the window's own pixels (shared memory with the X
-        // server), not through an OpenGL texture SDL would otherwise put between them: that
-        // costs a GL context, its shader compiler (tens of megabytes) and a copy per frame.
+        // An "accelerated" OpenGL that rasterises on the CPU (Mesa's llvmpipe on a machine
+        // without a GPU, or under a virtual display) is slower than SDL's own software renderer,
+        // which also leaves untouched what did not change between frames.
+        if (renderer_ && cfg_.renderer.empty()) {
+            const std::string gl = SoftwareRasteriserName(renderer_);
+            if (!gl.empty()) {
+                Log::Info("renderer: the accelerated renderer rasterises on the CPU (" + gl + "), using the software one");
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+            }
+        }
         if (!renderer_) {
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            // The software renderer draws into the window's own pixels (shared memory with the X
+            // server), not through an OpenGL texture SDL would otherwise put between them: that
+            // costs a GL context, its shader compiler (tens of megabytes) and a copy per frame.
+            // Only X11 is asked: elsewhere (Android) the texture may be the only way to the screen.
+            const char* video = SDL_GetCurrentVideoDriver();
+            if (video && std::string(video) == "x11" && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!renderer_) {
@@ -110,6 +141,11 @@ bool App::Init() {
     RenderSystem::Get().Init(renderer_, surface_);
     // A window at rest is not drawn again: the frame it shows stays until something changes.
     RenderSystem::Get().SetSkipUnchangedFrames(!cfg_.headless);
+    // The software renderer draws into the window's own pixels, which stay from frame to frame:
+    // a frame that changed in a few places is drawn again only there.
+    SDL_RendererInfo drawn;
+    RenderSystem::Get().SetRedrawChangedParts(!cfg_.headless && SDL_GetRendererInfo(renderer_, &drawn) == 0 &&
+                                              (drawn.flags & SDL_RENDERER_SOFTWARE));
     Audio::Get().Init(cfg_.headless, cfg_.resourcesDir + "/sounds");
     return true;
 }

@@ -202,10 +202,11 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
         };
         for (int t = 0; t + 2 < run.indexCount;) {
             RectQuad q;
-            if (t + 5 < run.indexCount && MatchRectQuad(v, idx + t, q, textured ? texSize : 0.0f)) {
+            const QuadFate fate = t + 5 < run.indexCount ? ResolveRectQuad(v, idx + t, textured ? texSize : 0.0f, w, h, q)
+                                                         : QuadFate::Triangles;
+            if (fate != QuadFate::Triangles) {
                 t += 6;
-                if (textured) SnapRectQuad(q, texSize, texSize);
-                if (!ClipRectQuad(q, 0, 0, float(w), float(h))) continue;
+                if (fate == QuadFate::Hidden) continue;
                 ++rects;
                 if (spans && CanBlit(q, opaque)) {
                     beforeDirect();

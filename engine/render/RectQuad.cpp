@@ -127,6 +127,12 @@ void SnapRectQuad(RectQuad& q, float texW, float texH) {
     q.y1 = ny1;
 }
 
+QuadFate ResolveRectQuad(const SDL_Vertex* v, const int* idx, float texSize, int w, int h, RectQuad& out) {
+    if (!MatchRectQuad(v, idx, out, texSize)) return QuadFate::Triangles;
+    if (texSize > 0) SnapRectQuad(out, texSize, texSize);
+    return ClipRectQuad(out, 0, 0, float(w), float(h)) ? QuadFate::Rect : QuadFate::Hidden;
+}
+
 void RectQuadCorners(const RectQuad& q, SDL_Vertex out[4]) {
     out[0] = SDL_Vertex{{q.x0, q.y0}, q.color, {q.u0, q.v0}};
     out[1] = SDL_Vertex{{q.x1, q.y0}, q.color, {q.u1, q.v0}};

@@ -34,6 +34,13 @@ bool ClipRectQuad(RectQuad& q, float x0, float y0, float x1, float y1);
 // the rectangle takes exactly that size, centred where it was, so it is drawn as a plain copy.
 void SnapRectQuad(RectQuad& q, float texW, float texH);
 
+// What the draw path makes of the two triangles idx[0..5] over `v` (texSize: the page's size in
+// texels, 0 for untextured triangles): a rectangle, put on whole pixels (textured) and cut to the
+// w × h target, in `out`; nothing, when that rectangle lies wholly off the target; or triangles,
+// drawn as they are.
+enum class QuadFate { Triangles, Rect, Hidden };
+QuadFate ResolveRectQuad(const SDL_Vertex* v, const int* idx, float texSize, int w, int h, RectQuad& out);
+
 // The four corners in the order SDL copies as one rectangle: top-left, top-right,
 // bottom-right, bottom-left; the triangles are (0, 1, 2) and (0, 2, 3).
 void RectQuadCorners(const RectQuad& q, SDL_Vertex out[4]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -50,8 +51,13 @@ void RenderSystem::CollectVisible(const Camera& cam, std::vector<Renderer*>& out
     for (const SortItem& it : items_) out.push_back(it.r);
 }
 
-void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass) {
-    SDL_RenderSetClipRect(r, pass.full ? nullptr : &pass.viewport);
+void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass, const SDL_Rect* area, bool keep) {
+    SDL_Rect clip = pass.viewport;
+    if (area && !SDL_IntersectRect(pass.full ? area : &pass.viewport, area, &clip)) {
+        if (!keep) pass.list.Clear();
+        return;
+    }
+    SDL_RenderSetClipRect(r, pass.full && !area ? nullptr : &clip);
     if (pass.fill) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, pass.fillColor.r, pass.fillColor.g, pass.fillColor.b, pass.fillColor.a);
@@ -59,7 +65,13 @@ void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         if (pass.full) ++stats_.clears;
     }
-    pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
+    if (keep) {
+        passScratch_.Clear();
+        passScratch_.Append(pass.list);
+        passScratch_.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
+    } else {
+        pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
+    }
     ++stats_.cameras;
 }
 
@@ -146,24 +158,175 @@ uint64_t Hash(uint64_t h, const void* data, size_t n) {
 }
 }  // namespace
 
-uint64_t RenderSystem::FrameSignature(const SDL_Color& clear) const {
+namespace {
+constexpr size_t kMaxParts = 12;        // parts of the target drawn again in one frame
+constexpr int64_t kWholeShare = 60;     // percent: changes covering more redraw the target whole
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+int64_t Area(const SDL_Rect& r) { return int64_t(r.w) * int64_t(r.h); }
+// Whether two parts touch or overlap (then drawing them as one costs nothing extra).
+bool Touch(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+}  // namespace
+
+uint64_t RenderSystem::FrameKey(const SDL_Color& clear) const {
     uint64_t h = 14695981039346656037ull;
     const int64_t atlas = SpriteAtlas::Get().contentStamp();
     h = Hash(h, &atlas, sizeof atlas);
     h = Hash(h, &clear, sizeof clear);
-    const int size[2] = {width_, height_};
-    h = Hash(h, size, sizeof size);
+    const int size[3] = {width_, height_, legacy_ ? 1 : 0};
+    return Hash(h, size, sizeof size);
+}
+
+void RenderSystem::ListDrawn(std::vector<Drawn>& out) const {
+    // What the draw path will draw, rectangles already on whole pixels: a sprite that moved by
+    // less than a pixel comes out the same, so that part of the frame need not be drawn again.
+    out.clear();
+    const float texSize = float(SpriteAtlas::Get().pageSize());
+    const SDL_Rect target{0, 0, width_, height_};
+    auto box = [&](float x0, float y0, float x1, float y1) {
+        // Every pixel the piece can reach, with a pixel to spare for the rasteriser's rounding.
+        SDL_Rect b{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, 0, 0};
+        b.w = int(std::ceil(x1)) + 1 - b.x;
+        b.h = int(std::ceil(y1)) + 1 - b.y;
+        SDL_Rect in{0, 0, 0, 0};
+        if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return target;
+        return SDL_IntersectRect(&b, &target, &in) ? in : SDL_Rect{0, 0, 0, 0};
+    };
     for (size_t i = 0; i < passCount_; ++i) {
         const CameraPass& p = passes_[i];
-        h = Hash(h, &p.viewport, sizeof p.viewport);
+        uint64_t head = 14695981039346656037ull;
+        head = Hash(head, &p.viewport, sizeof p.viewport);
         const int flags[2] = {p.fill ? 1 : 0, p.full ? 1 : 0};
-        h = Hash(h, flags, sizeof flags);
-        h = Hash(h, &p.fillColor, sizeof p.fillColor);
-        for (const auto& run : p.list.runs()) h = Hash(h, &run, sizeof run);
-        h = Hash(h, p.list.vertices().data(), p.list.vertices().size() * sizeof(SDL_Vertex));
-        h = Hash(h, p.list.indices().data(), p.list.indices().size() * sizeof(int));
+        head = Hash(head, flags, sizeof flags);
+        head = Hash(head, &p.fillColor, sizeof p.fillColor);
+        out.push_back({head, p.viewport});
+        const DrawList& list = p.list;
+        for (const auto& run : list.runs()) {
+            const int kind[2] = {run.page, run.mode};
+            const uint64_t runHash = Hash(14695981039346656037ull, kind, sizeof kind);
+            const SDL_Vertex* v = list.vertices().data() + run.firstVertex;
+            const int* idx = list.indices().data() + run.firstIndex;
+            for (int t = 0; t + 2 < run.indexCount;) {
+                RectQuad q;
+                const QuadFate fate =
+                    !legacy_ && t + 5 < run.indexCount
+                        ? ResolveRectQuad(v, idx + t, run.page >= 0 ? texSize : 0.0f, width_, height_, q)
+                        : QuadFate::Triangles;
+                if (fate != QuadFate::Triangles) {
+                    t += 6;
+                    if (fate != QuadFate::Rect) continue;
+                    const bool acrossX = std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * texSize) > 0.01f;
+                    const bool acrossY = std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * texSize) > 0.01f;
+                    const bool stretched =
+                        run.page >= 0 && (acrossX || acrossY) && !FlatTexels(run.page, q, texSize, acrossX, acrossY);
+                    out.push_back({Hash(runHash, &q, sizeof q), box(q.x0, q.y0, q.x1, q.y1), stretched});
+                    continue;
+                }
+                uint64_t h = runHash;
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (int k = 0; k < 3; ++k) {
+                    const SDL_Vertex& c = v[idx[t + k]];
+                    h = Hash(h, &c, sizeof c);
+                    x0 = std::min(x0, c.position.x);
+                    y0 = std::min(y0, c.position.y);
+                    x1 = std::max(x1, c.position.x);
+                    y1 = std::max(y1, c.position.y);
+                }
+                out.push_back({h, box(x0, y0, x1, y1)});
+                t += 3;
+            }
+        }
     }
-    return h;
+}
+
+bool RenderSystem::FlatTexels(int page, const RectQuad& q, float texSize, bool acrossX, bool acrossY) const {
+    const int64_t stamp = SpriteAtlas::Get().contentStamp();
+    if (stamp != flatStamp_) {
+        flatChecks_.clear();
+        flatStamp_ = stamp;
+    }
+    const int x0 = int(std::floor(std::min(q.u0, q.u1) * texSize)), y0 = int(std::floor(std::min(q.v0, q.v1) * texSize));
+    const SDL_Rect texels{x0, y0, int(std::ceil(std::max(q.u0, q.u1) * texSize)) - x0,
+                          int(std::ceil(std::max(q.v0, q.v1) * texSize)) - y0};
+    for (const FlatCheck& c : flatChecks_)
+        if (c.page == page && c.acrossX == acrossX && c.acrossY == acrossY && SDL_RectEquals(&c.texels, &texels))
+            return c.flat;
+    if (flatChecks_.size() >= 256) flatChecks_.clear();
+    const bool flat = SpriteAtlas::Get().IsFlat(page, texels, acrossX, acrossY);
+    flatChecks_.push_back({page, texels, acrossX, acrossY, flat});
+    return flat;
+}
+
+void RenderSystem::AddChange(SDL_Rect b) {
+    if (b.w <= 0 || b.h <= 0) return;
+    // Parts that touch become one; past kMaxParts, the two whose union grows least join.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < changed_.size(); ++i)
+            if (Touch(changed_[i], b)) {
+                b = Union(changed_[i], b);
+                changed_.erase(changed_.begin() + std::ptrdiff_t(i));
+                merged = true;
+                break;
+            }
+    }
+    changed_.push_back(b);
+    while (changed_.size() > kMaxParts) {
+        size_t bi = 0, bj = 1;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < changed_.size(); ++i)
+            for (size_t j = i + 1; j < changed_.size(); ++j) {
+                const int64_t grow = Area(Union(changed_[i], changed_[j])) - Area(changed_[i]) - Area(changed_[j]);
+                if (grow < best) best = grow, bi = i, bj = j;
+            }
+        const SDL_Rect u = Union(changed_[bi], changed_[bj]);
+        changed_.erase(changed_.begin() + std::ptrdiff_t(bj));
+        changed_.erase(changed_.begin() + std::ptrdiff_t(bi));
+        AddChange(u);
+    }
+}
+
+void RenderSystem::FindChanges(const std::vector<Drawn>& was, const std::vector<Drawn>& now) {
+    // A pixel that no differing piece reaches, before or now, is covered by the same pieces in
+    // the same order, so it comes out as it was.
+    changed_.clear();
+    const size_t n = std::min(was.size(), now.size());
+    size_t head = 0;
+    while (head < n && was[head] == now[head]) ++head;
+    size_t tail = 0;
+    while (tail < n - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+    if (was.size() == now.size()) {
+        for (size_t i = head; i < now.size() - tail; ++i)
+            if (!(was[i] == now[i])) {
+                AddChange(was[i].box);
+                AddChange(now[i].box);
+            }
+    } else {
+        // Pieces came or went: everything between the common start and end may differ.
+        for (size_t i = head; i < was.size() - tail; ++i) AddChange(was[i].box);
+        for (size_t i = head; i < now.size() - tail; ++i) AddChange(now[i].box);
+    }
+    // A stretched copy that a part reaches is drawn whole, so the part grows to hold it.
+    for (bool grown = true; grown && !changed_.empty();) {
+        grown = false;
+        for (const Drawn& d : now) {
+            if (!d.whole) continue;
+            for (const SDL_Rect& part : changed_) {
+                SDL_Rect in;
+                if (SDL_IntersectRect(&part, &d.box, &in) && (in.w != d.box.w || in.h != d.box.h)) {
+                    AddChange(d.box);
+                    grown = true;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
@@ -201,28 +364,57 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         passes_[passCount_].list.Clear();
         if (PrepareCamera(*cameras_[i], i == 0 && firstClears, passes_[passCount_])) ++passCount_;
     }
+    bool whole = true;
     if (skipUnchanged_) {
-        const uint64_t sig = FrameSignature(c);
-        if (haveLast_ && sig == lastSignature_) {
+        const uint64_t key = FrameKey(c);
+        ListDrawn(drawn_);
+        const bool same = haveLast_ && key == lastKey_;
+        if (same && drawn_ == lastDrawn_) {
             stats_ = lastStats_;
             stats_.skipped = true;
             for (size_t i = 0; i < passCount_; ++i) passes_[i].list.Clear();
             return false;
         }
-        lastSignature_ = sig;
+        if (same && redrawParts_) {
+            FindChanges(lastDrawn_, drawn_);
+            int64_t area = 0;
+            for (const SDL_Rect& b : changed_) area += Area(b);
+            whole = changed_.empty() || area * 100 > int64_t(width) * height * kWholeShare;
+        }
+        lastDrawn_.swap(drawn_);
+        lastKey_ = key;
         haveLast_ = true;
     }
     direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
-    // An opaque background copied over the whole target first is the frame's fill.
-    const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&
-                         passes_[0].list.StartsWithOpaqueCover(width, height, float(SpriteAtlas::Get().pageSize()));
-    if (!covered) {
-        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(r);
+    if (whole) {
+        // An opaque background copied over the whole target first is the frame's fill.
+        const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&
+                             passes_[0].list.StartsWithOpaqueCover(width, height, float(SpriteAtlas::Get().pageSize()));
+        if (!covered) {
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(r);
+        }
+        ++stats_.clears;
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i]);
+        stats_.redrawnPixels = width * height;
+    } else {
+        // Only the parts that changed: each cleared, then every camera drawn into it.
+        for (size_t k = 0; k < changed_.size(); ++k) {
+            const SDL_Rect& part = changed_[k];
+            SDL_RenderSetClipRect(r, &part);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(r, &part);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            const bool last = k + 1 == changed_.size();
+            for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i], &part, !last);
+            stats_.redrawnPixels += part.w * part.h;
+        }
+        stats_.clears = 1;
+        stats_.cameras = int(passCount_);
+        stats_.redrawn = int(changed_.size());
     }
-    ++stats_.clears;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i]);
     SDL_RenderSetClipRect(r, nullptr);
     lastStats_ = stats_;
     return true;

@@ -37,6 +37,8 @@ struct RenderStats {
     int cameras = 0;
     int clears = 0;    // fills of the whole target
     bool skipped = false;  // the frame was the same as the last one drawn and was left as it was
+    int redrawn = 0;       // parts of the target drawn again (0: the whole target)
+    int redrawnPixels = 0; // pixels those parts cover (the whole target's when drawn in full)
 };
 
 class RenderSystem {
@@ -50,14 +52,24 @@ public:
     // Draws a frame; false when it was skipped (see SetSkipUnchangedFrames).
     bool Render(SDL_Renderer* r, int width, int height);
 
-    // The window build: a frame whose triangles, cameras, clear colour and atlas are all as in
-    // the last frame drawn is not drawn again (the target still shows it). Invalidate forces
-    // the next frame (a window exposed or resized, a screenshot).
+    // The window build: a frame whose drawing, cameras, clear colour and atlas are all as in
+    // the last frame drawn is not drawn again (the target still shows it). Drawing is compared
+    // as it reaches the target: rectangles on their whole pixels, so a sprite that moved by
+    // less than a pixel leaves the frame as it was. Invalidate forces the next frame (a window
+    // exposed or resized, a screenshot).
     void SetSkipUnchangedFrames(bool on) {
         skipUnchanged_ = on;
         haveLast_ = false;
     }
     void Invalidate() { haveLast_ = false; }
+    // With unchanged frames skipped, and a target that keeps its pixels from one frame to the
+    // next (SDL's software renderer), a frame that differs from the last one drawn in a few
+    // places is drawn again only there: the parts of the target that what changed covered
+    // before or covers now, each cleared and drawn with everything that reaches into it.
+    void SetRedrawChangedParts(bool on) {
+        redrawParts_ = on;
+        haveLast_ = false;
+    }
 
     // Fills the whole target before the cameras draw (seen where no camera clears).
     void SetClearColor(Color c) { clearColor_ = c; }
@@ -87,8 +99,28 @@ private:
         DrawList list;
     };
     bool PrepareCamera(Camera& cam, bool clearedByTarget, CameraPass& pass);
-    void DrawPass(SDL_Renderer* r, CameraPass& pass);
-    uint64_t FrameSignature(const SDL_Color& clear) const;
+    // Draws one camera's pass; with `area`, only inside it (`keep`: the list stays for another).
+    void DrawPass(SDL_Renderer* r, CameraPass& pass, const SDL_Rect* area = nullptr, bool keep = false);
+    // What a frame draws, piece by piece in draw order (rectangles on their whole pixels), each
+    // with the part of the target it can touch.
+    struct Drawn {
+        uint64_t hash;
+        SDL_Rect box;
+        // A stretched copy: cut by a part's edge it would sample its texels a little
+        // differently, so a part it reaches takes all of it.
+        bool whole = false;
+        bool operator==(const Drawn& o) const {
+            return hash == o.hash && box.x == o.box.x && box.y == o.box.y && box.w == o.box.w && box.h == o.box.h;
+        }
+    };
+    uint64_t FrameKey(const SDL_Color& clear) const;
+    void ListDrawn(std::vector<Drawn>& out) const;
+    // The parts of the target where the last frame drawn and this one can differ.
+    void FindChanges(const std::vector<Drawn>& was, const std::vector<Drawn>& now);
+    void AddChange(SDL_Rect box);
+    // Whether the texels a stretched copy shows do not change along the directions it is
+    // stretched in (then cutting it loses nothing).
+    bool FlatTexels(int page, const RectQuad& q, float texSize, bool acrossX, bool acrossY) const;
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // the offscreen surface renderer_ draws into, if known
@@ -100,8 +132,18 @@ private:
     int width_ = 540, height_ = 960;
     std::vector<CameraPass> passes_;
     size_t passCount_ = 0;
-    bool skipUnchanged_ = false, haveLast_ = false;
-    uint64_t lastSignature_ = 0;
+    bool skipUnchanged_ = false, haveLast_ = false, redrawParts_ = false;
+    uint64_t lastKey_ = 0;
+    std::vector<Drawn> drawn_, lastDrawn_;
+    std::vector<SDL_Rect> changed_;  // at most kMaxParts, apart
+    DrawList passScratch_;           // a pass drawn into one part while its list stays
+    struct FlatCheck {
+        int page;
+        SDL_Rect texels;
+        bool acrossX, acrossY, flat;
+    };
+    mutable std::vector<FlatCheck> flatChecks_;  // for the atlas content of flatStamp_
+    mutable int64_t flatStamp_ = -1;
     RenderStats lastStats_;
     DrawList maskScratch_;          // a maskable renderer's triangles before the masks cut them
     std::vector<PixelRect> masks_;  // the masks the camera being drawn sees

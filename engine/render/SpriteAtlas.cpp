@@ -296,7 +296,12 @@ SDL_Surface* SpriteAtlas::Rasterise(const Entry& e, float& density) {
 }
 
 const SpriteFrame* SpriteAtlas::DrawnSize(Entry& e, float ppu) {
-    auto near = [ppu](float d) { return std::fabs(d - ppu) <= ppu * 0.004f; };
+    // Near enough when the sprite comes out within a pixel of its drawn size (a large one at
+    // 0.4 % off would still be stretched by a few pixels).
+    const float extent = std::max(e.natural.x, e.natural.y) / kSvgUnitsPerWorldUnit;
+    auto near = [ppu, extent](float d) {
+        return std::fabs(d - ppu) <= ppu * 0.004f && std::fabs(d - ppu) * extent < 1.0f;
+    };
     if (near(e.density)) return nullptr;  // the main raster is this size
     for (Entry::Sized& s : e.sized)
         if (near(s.density) && s.frame.page >= 0) {
@@ -373,6 +378,22 @@ bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
     page = int(pages_.size() - 1);
     x = 0;
     y = 0;
+    return true;
+}
+
+bool SpriteAtlas::IsFlat(int page, const SDL_Rect& texels, bool rows, bool columns) const {
+    if (page < 0 || size_t(page) >= pages_.size() || texels.w <= 0 || texels.h <= 0) return false;
+    const SDL_Surface* px = pages_[size_t(page)].pixels;
+    if (!px || texels.x < 0 || texels.y < 0 || texels.x + texels.w > px->w || texels.y + texels.h > px->h) return false;
+    auto row = [px](int y) { return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(px->pixels) + y * px->pitch); };
+    const Uint32* top = row(texels.y);
+    for (int y = texels.y; y < texels.y + texels.h; ++y) {
+        const Uint32* r = row(y);
+        for (int x = texels.x; x < texels.x + texels.w; ++x) {
+            if (rows && r[x] != r[texels.x]) return false;
+            if (columns && r[x] != top[x]) return false;
+        }
+    }
     return true;
 }
 

@@ -95,6 +95,10 @@ public:
     // written straight into the target. Null for a page that does not exist.
     const SDL_Surface* PagePixels(int page) const;
     const SpanTable* PageSpans(int page);
+    // Whether, in the rectangle of a page, every row (`rows`) and/or every column (`columns`)
+    // holds one value: both, a plain square; rows only, a strip that does not change across.
+    // False for a rectangle that leaves the page.
+    bool IsFlat(int page, const SDL_Rect& texels, bool rows, bool columns) const;
 
     // The render system drives these.
     void SetRenderer(SDL_Renderer* r);  // releases textures made for another renderer

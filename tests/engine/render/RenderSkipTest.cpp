@@ -3,6 +3,7 @@
 #include "engine/tween/Tween.h"
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "RenderFixture.h"
 
@@ -42,6 +43,83 @@ TEST_F(RenderSkipTest, AFrameLikeTheLastIsSkippedAndAnyChangeIsDrawn) {
         EXPECT_FALSE(Stats().skipped) << "change " << i;
         EXPECT_FALSE(Draw()) << "change " << i << " drawn once";
     }
+}
+
+// The whole target, as the window shows it.
+std::vector<uint32_t> Target(engine::App& app) {
+    std::vector<uint32_t> px(size_t(app.screenWidth()) * size_t(app.screenHeight()));
+    EXPECT_EQ(SDL_RenderReadPixels(app.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), app.screenWidth() * 4),
+              0);
+    return px;
+}
+
+TEST_F(RenderSkipTest, AMoveThatStaysOnTheSamePixelsIsSkippedWithoutLosingAnything) {
+    // 20 pixels a unit: 0.01 units is a fifth of a pixel.
+    MakeCamera(5.0f);
+    engine::SpriteRenderer* still = MakeSprite("red", {0, 0, 0});
+    engine::SpriteRenderer* turned = MakeSprite("green", {-3, -3, 0});
+    turned->transform()->SetLocalRotationZ(30);
+    RenderSystem::Get().SetSkipUnchangedFrames(true);
+    ASSERT_TRUE(Draw());
+
+    // clang-format off
+    // A turned sprite is drawn as triangles, whose pixels a fifth of a pixel can change.
+    struct Step { const char* what; engine::Transform* t; engine::Vec3 to; bool drawn, looksNew; };
+    const Step steps[] = {
+        {"a fifth of a pixel",         still->transform(),  {0.01f, 0, 0},     false, false},
+        {"two fifths, still the same", still->transform(),  {0.02f, 0, 0},     false, false},
+        {"a whole pixel on",           still->transform(),  {0.05f, 0, 0},     true,  true},
+        {"a fifth of a pixel down",    still->transform(),  {0.05f, 0.01f, 0}, false, false},
+        {"a turned sprite, a fifth",   turned->transform(), {-2.99f, -3, 0},   true,  false},
+        {"a turned sprite, two pixels", turned->transform(), {-2.89f, -3, 0},  true,  true},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        const std::vector<uint32_t> before = Target(*app);
+        s.t->SetLocalPosition(s.to);
+        EXPECT_EQ(Draw(), s.drawn) << s.what;
+        const std::vector<uint32_t> shown = Target(*app);
+        if (s.looksNew) EXPECT_TRUE(shown != before) << s.what << ": drawn, yet nothing changed";
+        // Drawn in full, the frame is exactly what the target shows.
+        RenderSystem::Get().Invalidate();
+        EXPECT_TRUE(Draw());
+        EXPECT_TRUE(Target(*app) == shown) << s.what << ": the frame left out looks different";
+    }
+}
+
+TEST_F(RenderSkipTest, OnlyThePartsThatChangedAreDrawnAgainAndTheyMatchAFullDrawing) {
+    MakeCamera(5.0f);
+    MakeSprite("blue", {0, 0, 0});  // under everything
+    engine::SpriteRenderer* mover = MakeSprite("red", {-3, -3, -1});
+    mover->transform()->SetLocalScale({0.3f, 0.3f, 1});
+    engine::SpriteRenderer* stretched = MakeSprite("green", {3, 3, -1});
+    stretched->transform()->SetLocalScale({0.37f, 0.41f, 1});
+    RenderSystem::Get().SetSkipUnchangedFrames(true);
+    RenderSystem::Get().SetRedrawChangedParts(true);
+    ASSERT_TRUE(Draw());
+    const int whole = app->screenWidth() * app->screenHeight();
+
+    // clang-format off
+    struct Step { const char* what; std::function<void()> change; };
+    const Step steps[] = {
+        {"a small sprite moves",           [&] { mover->transform()->SetLocalPosition({-2.5f, -3, -1}); }},
+        {"it moves onto the stretched one", [&] { mover->transform()->SetLocalPosition({2.6f, 2.7f, -1}); }},
+        {"the stretched one turns pale",   [&] { stretched->SetColor(engine::Color(1, 1, 1, 0.5f)); }},
+        {"the small one goes",             [&] { mover->SetVisible(false); }},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_TRUE(Draw()) << s.what;
+        EXPECT_GT(Stats().redrawn, 0) << s.what << ": drawn whole";
+        EXPECT_LT(Stats().redrawnPixels, whole / 2) << s.what;
+        const std::vector<uint32_t> shown = Target(*app);
+        RenderSystem::Get().Invalidate();
+        EXPECT_TRUE(Draw());
+        EXPECT_EQ(Stats().redrawnPixels, whole);
+        EXPECT_TRUE(Target(*app) == shown) << s.what << ": the parts drawn again differ from a full drawing";
+    }
+    RenderSystem::Get().SetRedrawChangedParts(false);
 }
 
 TEST_F(RenderSkipTest, HeadlessFramesAreAlwaysDrawn) {
