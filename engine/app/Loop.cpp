@@ -19,6 +19,22 @@
 
 namespace engine {
 
+namespace {
+// When the program started (static initialisation, after the libraries were loaded): the
+// first presented frame is logged with the time since then.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The window's start-up, for the log line at its first presented frame (one window per run).
+struct WindowStart {
+    bool presented = false;
+    long long setupMs = 0;  // program start to a window with its renderer
+} windowStart;
+}  // namespace
+
 App::App(AppConfig cfg) : cfg_(std::move(cfg)) { instance_ = this; }
 
 App::~App() {
@@ -51,8 +67,9 @@ bool App::Init() {
         }
     } else {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO) != 0 &&
-            SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        // Audio starts later (Audio opens its device at the first sound or after the first
+        // frame), so that the first screen does not wait for the sound system.
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error(std::string("SDL_Init: ") + SDL_GetError());
             return false;
         }
@@ -70,7 +87,13 @@ bool App::Init() {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_ && cfg_.renderer == "accelerated")
             Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // The software renderer draws into the window's own pixels (shared memory with the X
+        // server), not through an OpenGL texture SDL would otherwise put between them: that
+        // costs a GL context, its shader compiler (tens of megabytes) and a copy per frame.
+        if (!renderer_) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             Log::Error(std::string("SDL_CreateRenderer: ") + SDL_GetError());
             return false;
@@ -81,9 +104,10 @@ bool App::Init() {
                       ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated" : " (software") +
                       ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync)" : ")"));
         SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+        windowStart.setupMs = MillisecondsSince(kProgramStart);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    RenderSystem::Get().Init(renderer_);
+    RenderSystem::Get().Init(renderer_, surface_);
     // A window at rest is not drawn again: the frame it shows stays until something changes.
     RenderSystem::Get().SetSkipUnchangedFrames(!cfg_.headless);
     Audio::Get().Init(cfg_.headless, cfg_.resourcesDir + "/sounds");
@@ -110,7 +134,7 @@ void App::SetScreenSize(int w, int h) {
     surface_ = s;
     renderer_ = r;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    RenderSystem::Get().Init(renderer_);
+    RenderSystem::Get().Init(renderer_, surface_);
     width_ = w;
     height_ = h;
 }
@@ -198,7 +222,14 @@ void App::RunFrame() {
 
 void App::Render() {
     const bool drawn = RenderSystem::Get().Render(renderer_, width_, height_);
-    if (!cfg_.headless && drawn) SDL_RenderPresent(renderer_);
+    if (!cfg_.headless && drawn) {
+        SDL_RenderPresent(renderer_);
+        if (!windowStart.presented) {
+            windowStart.presented = true;
+            Log::Info("first frame presented " + std::to_string(MillisecondsSince(kProgramStart)) +
+                      " ms after start (video and renderer " + std::to_string(windowStart.setupMs) + " ms)");
+        }
+    }
     renderedFrame_ = Time::frameCount();
 }
 

@@ -97,6 +97,7 @@ struct AudioState {
     bool headless = true;  // nothing is played (asked for, or no device)
     bool mixerOpen = false;
     bool sdlAudioOwned = false;
+    bool devicePending = false;  // the window build's device, opened at first use
     std::string dir;
 
     struct Clip {
@@ -231,26 +232,14 @@ struct AudioState {
 };
 
 namespace {
-AudioState& S() {
+AudioState& State() {
     static AudioState s;
     return s;
 }
-}  // namespace
 
-Audio& Audio::Get() {
-    static Audio a;
-    return a;
-}
-
-bool Audio::Init(bool headless, const std::string& soundsDir) {
-    if (S().initialised) Shutdown();
-    AudioState& s = S();
-    s = AudioState{};
-    s.initialised = true;
-    s.dir = soundsDir;
-    s.headless = true;
-    if (headless) return true;
-
+// Opens the mixer on the audio device; false (and a warning) when there is none, and the game
+// goes on without sound, exactly like the headless build.
+bool OpenDevice(AudioState& s) {
     bool ok = true;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -272,12 +261,40 @@ bool Audio::Init(bool headless, const std::string& soundsDir) {
     if (!ok) {
         if (s.sdlAudioOwned) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s.sdlAudioOwned = false;
-        return true;  // the game runs on without sound, exactly like the headless build
+        return false;
     }
     s.mixerOpen = true;
     s.headless = false;
     s.channels = Mix_AllocateChannels(kInitialChannels);
     Mix_VolumeMusic(MIX_MAX_VOLUME);
+    return true;
+}
+
+// The state for every call but Init and Shutdown: a device asked for at Init opens here, at
+// the first use (the loop's first Update comes after the first frame is shown).
+AudioState& S() {
+    AudioState& s = State();
+    if (s.devicePending) {
+        s.devicePending = false;
+        OpenDevice(s);
+    }
+    return s;
+}
+}  // namespace
+
+Audio& Audio::Get() {
+    static Audio a;
+    return a;
+}
+
+bool Audio::Init(bool headless, const std::string& soundsDir) {
+    if (State().initialised) Shutdown();
+    AudioState& s = State();
+    s = AudioState{};
+    s.initialised = true;
+    s.dir = soundsDir;
+    s.headless = true;
+    s.devicePending = !headless;
     return true;
 }
 
@@ -297,7 +314,8 @@ void Audio::Update() {
 }
 
 void Audio::Shutdown() {
-    AudioState& s = S();
+    AudioState& s = State();
+    s.devicePending = false;
     if (!s.initialised) return;
     s.CloseMixer();
     s.sources.clear();

@@ -4,6 +4,9 @@
 // A source plays one clip at a time with its own volume and loop flag. In the headless build
 // nothing is played: every call is recorded (see Events()) and sources still report playing
 // for the clip's length, on the game clock, so game logic that waits on sounds behaves alike.
+// The window build opens the audio device at the first call after Init (the loop's first
+// Update, after the first frame is shown, unless a sound is asked for sooner), so start-up
+// does not wait for the sound system; without a device it goes on like the headless build.
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/res/Resources.h"
+#include "engine/res/SvgSize.h"
 
 namespace engine {
 
@@ -31,6 +33,29 @@ SDL_Surface* SolidSurface(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
     return s;
 }
 
+// A page's pixels, all transparent. The memory comes zeroed from the system and is only made
+// resident where sprites are written, so the unused part of a page costs nothing.
+SDL_Surface* NewPagePixels(int size) {
+    void* buffer = std::calloc(size_t(size) * size_t(size), 4);
+    if (!buffer) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(buffer, size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        std::free(buffer);
+        return nullptr;
+    }
+    s->userdata = buffer;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    return s;
+}
+
+void FreePagePixels(SDL_Surface*& s) {
+    if (!s) return;
+    void* buffer = s->userdata;
+    SDL_FreeSurface(s);
+    std::free(buffer);
+    s = nullptr;
+}
+
 SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     if (a.w <= 0 || a.h <= 0) return b;
     SDL_Rect r;
@@ -50,10 +75,15 @@ SpriteAtlas::~SpriteAtlas() {
     // The renderer is gone by now; its textures went with it.
     for (auto& p : pages_) {
         p.texture = nullptr;
-        if (p.pixels) SDL_FreeSurface(p.pixels);
-        p.pixels = nullptr;
+        FreePage(p);
     }
     for (auto& e : entries_) FreeEntry(e);
+}
+
+void SpriteAtlas::FreePage(Page& p) {
+    FreePagePixels(p.pixels);
+    for (auto& [rect, slot] : p.pending) SDL_FreeSurface(slot);
+    p.pending.clear();
 }
 
 void SpriteAtlas::FreeEntry(Entry& e) {
@@ -118,7 +148,12 @@ std::optional<std::string> SpriteAtlas::ReadSvgSource(const std::string& name) c
 }
 
 bool SpriteAtlas::MeasureSvg(Entry& e) const {
-    // A raster at scale 1 gives the document's size in user units.
+    // The size the root element declares; only a document that does not say it plainly is
+    // measured by a raster at scale 1 (which gives the same size in user units).
+    if (std::optional<SvgSize> declared = SvgHeaderSize(e.svg)) {
+        e.natural = {float(declared->width), float(declared->height)};
+        return true;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), int(e.svg.size()));
     if (!rw) return false;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, 0);
@@ -209,6 +244,7 @@ const SpriteFrame& SpriteAtlas::Acquire(SpriteId id, float ppu) {
         }
         return e.frame;
     }
+    if (e.unreadable) return Acquire(placeholderId_, ppu);
     if (!(ppu > 0) || !std::isfinite(ppu)) ppu = 100.0f;
     if (e.frame.page >= 0 && ppu <= e.density * 1.05f) {
         if (const SpriteFrame* f = DrawnSize(e, ppu)) return *f;
@@ -219,8 +255,14 @@ const SpriteFrame& SpriteAtlas::Acquire(SpriteId id, float ppu) {
     float density = e.frame.page >= 0 ? ppu * 1.25f : std::max(ppu, e.density);
     SDL_Surface* argb = Rasterise(e, density);
     if (!argb) {
-        Log::Warning("could not rasterise sprite: " + e.name);
-        if (e.frame.page >= 0) return e.frame;
+        if (e.frame.page >= 0) {
+            Log::Warning("could not rasterise sprite: " + e.name);
+            return e.frame;
+        }
+        // Its size came from the header, but the drawing does not parse: the placeholder from
+        // now on, with one warning.
+        Log::Warning("sprite is not a readable SVG: " + e.name);
+        e.unreadable = true;
         return Acquire(placeholderId_, ppu);
     }
     ++rasterCount_;
@@ -322,9 +364,9 @@ bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
         }
     }
     Page pg;
-    pg.pixels = SDL_CreateRGBSurfaceWithFormat(0, ps, ps, 32, SDL_PIXELFORMAT_ARGB8888);
+    pg.pixels = NewPagePixels(ps);
     if (!pg.pixels) return false;
-    SDL_SetSurfaceBlendMode(pg.pixels, SDL_BLENDMODE_NONE);
+    pg.spans.Reset(ps, ps);
     pg.shelves.push_back(Shelf{0, h, w});
     pg.nextY = h;
     pages_.push_back(std::move(pg));
@@ -360,8 +402,18 @@ void SpriteAtlas::PlaceInto(const Entry& e, SDL_Surface* argb, SpriteFrame& fram
     }
     frame.opaque = opaque;
     SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
-    pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});
+    if (pg.pixels) {
+        SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
+        pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});
+        pg.spans.Invalidate(y, h);
+    } else if (SDL_Surface* slot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        // The page lives in its texture only: the raster goes there with its padding, at the
+        // next PageTexture.
+        SDL_SetSurfaceBlendMode(slot, SDL_BLENDMODE_NONE);
+        SDL_Rect inSlot{kPadding, kPadding, argb->w, argb->h};
+        SDL_BlitSurface(argb, nullptr, slot, &inSlot);
+        pg.pending.emplace_back(SDL_Rect{x, y, w, h}, slot);
+    }
     ++contentStamp_;
     const float ps = float(pageSize_);
     frame.page = page;
@@ -391,20 +443,42 @@ SDL_Texture* SpriteAtlas::PageTexture(int page) {
         }
         SDL_SetTextureBlendMode(pg.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(pg.texture, SDL_ScaleModeLinear);
-        pg.dirty = SDL_Rect{0, 0, pageSize_, pageSize_};
+        // Only the shelves hold sprites; nothing below them is ever sampled.
+        if (pg.pixels) pg.dirty = SDL_Rect{0, 0, pageSize_, std::min(pg.nextY, pageSize_)};
     }
-    if (pg.dirty.w > 0 && pg.dirty.h > 0) {
+    if (pg.pixels && pg.dirty.w > 0 && pg.dirty.h > 0) {
         const Uint8* src = static_cast<const Uint8*>(pg.pixels->pixels) + pg.dirty.y * pg.pixels->pitch + pg.dirty.x * 4;
         SDL_UpdateTexture(pg.texture, &pg.dirty, src, pg.pixels->pitch);
         pg.dirty = SDL_Rect{0, 0, 0, 0};
     }
+    for (auto& [rect, slot] : pg.pending) {
+        SDL_UpdateTexture(pg.texture, &rect, slot->pixels, slot->pitch);
+        SDL_FreeSurface(slot);
+    }
+    pg.pending.clear();
+    // A renderer that keeps its own copy of the texture (a GPU driver) needs ours no more.
+    if (!keepPixels_ || dropUploaded_) FreePagePixels(pg.pixels);
     return pg.texture;
+}
+
+const SDL_Surface* SpriteAtlas::PagePixels(int page) const {
+    if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
+    return pages_[size_t(page)].pixels;
+}
+
+const SpanTable* SpriteAtlas::PageSpans(int page) {
+    if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
+    Page& pg = pages_[size_t(page)];
+    if (!pg.pixels) return nullptr;  // the page lives in its texture only
+    if (pg.spans.stale()) pg.spans.Update(pg.pixels);
+    return &pg.spans;
 }
 
 void SpriteAtlas::ReleaseTextures() {
     for (auto& p : pages_) {
         if (p.texture && renderer_) SDL_DestroyTexture(p.texture);
         p.texture = nullptr;
+        if (!p.pixels) lostPages_ = true;  // it lived in that texture only
     }
 }
 
@@ -413,16 +487,24 @@ void SpriteAtlas::SetRenderer(SDL_Renderer* r) {
     ++contentStamp_;
     // Textures of another renderer: that renderer may already be gone, so they are only
     // forgotten here; Shutdown releases them properly while the renderer still lives.
-    for (auto& p : pages_) p.texture = nullptr;
+    for (auto& p : pages_) {
+        p.texture = nullptr;
+        if (!p.pixels) lostPages_ = true;
+    }
     renderer_ = r;
-    if (!r) return;
-    int size = kDefaultPageSize;
+    int size = pageSize_;
+    // Pages keep their pixels in memory without a renderer and with SDL's software renderer
+    // (whose frames copy from them); a GPU renderer keeps the only copy in its textures.
+    keepPixels_ = true;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) == 0) {
+    if (r && SDL_GetRendererInfo(r, &info) == 0) {
+        keepPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        size = kDefaultPageSize;
         if (info.max_texture_width > 0) size = std::min(size, info.max_texture_width);
         if (info.max_texture_height > 0) size = std::min(size, info.max_texture_height);
     }
-    if (size != pageSize_) {
+    if (size != pageSize_ || lostPages_) {
+        // Sprites are rasterised again as they are drawn.
         pageSize_ = size;
         ResetPages(true);
     }
@@ -431,9 +513,9 @@ void SpriteAtlas::SetRenderer(SDL_Renderer* r) {
 void SpriteAtlas::ResetPages(bool keepDensity) {
     ++contentStamp_;
     ReleaseTextures();
-    for (auto& p : pages_)
-        if (p.pixels) SDL_FreeSurface(p.pixels);
+    for (auto& p : pages_) FreePage(p);
     pages_.clear();
+    lostPages_ = false;
     for (auto& e : entries_) {
         e.frame.page = -1;
         e.sized.clear();
@@ -448,6 +530,7 @@ void SpriteAtlas::ResetPages(bool keepDensity) {
 
 void SpriteAtlas::BeginFrame(int screenW, int screenH) {
     ++frameNumber_;
+    if (lostPages_) ResetPages(true);
     if (screenW != screenW_ || screenH != screenH_) {
         bool had = screenW_ != 0 || screenH_ != 0;
         screenW_ = screenW;
@@ -462,9 +545,9 @@ void SpriteAtlas::BeginFrame(int screenW, int screenH) {
 
 void SpriteAtlas::Clear() {
     ReleaseTextures();
-    for (auto& p : pages_)
-        if (p.pixels) SDL_FreeSurface(p.pixels);
+    for (auto& p : pages_) FreePage(p);
     pages_.clear();
+    lostPages_ = false;
     for (auto& e : entries_) FreeEntry(e);
     entries_.clear();
     byName_.clear();

@@ -14,8 +14,11 @@
 // at rest after a raster made for its bounce) also gets a raster of exactly that size, so it is
 // copied texel for texel instead of scaled; up to kDrawnSizes such sizes are kept per sprite,
 // the least recently used one giving way. Pages are 2048 × 2048 (or the renderer's maximum texture size),
-// filled shelf by shelf with 2 px of transparent padding round every sprite. Each page keeps
-// its pixels in memory, so the textures are rebuilt when the renderer changes.
+// filled shelf by shelf with 2 px of transparent padding round every sprite. Without a
+// renderer and with SDL's software renderer each page keeps its pixels in memory (only the
+// part sprites use is resident); a GPU renderer keeps the only copy, in the page's texture,
+// and the atlas frees its own once uploaded. When the renderer changes, textures are made
+// again from the pixels kept, or the sprites are rasterised again as they are drawn.
 //
 // A name with no source draws a magenta placeholder (0.64 × 0.64 world units) and logs one
 // warning per name.
@@ -28,9 +31,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/SoftBlit.h"
 
 namespace engine {
 
@@ -86,6 +91,10 @@ public:
 
     // Texture of a page for the current renderer (created or refreshed on demand).
     SDL_Texture* PageTexture(int page);
+    // A page's pixels (ARGB8888) and its span table, brought up to date with them, for copies
+    // written straight into the target. Null for a page that does not exist.
+    const SDL_Surface* PagePixels(int page) const;
+    const SpanTable* PageSpans(int page);
 
     // The render system drives these.
     void SetRenderer(SDL_Renderer* r);  // releases textures made for another renderer
@@ -96,6 +105,8 @@ public:
 
     // Drops every sprite, page and registration (tests).
     void Clear();
+    // Tests: pages free their pixels once uploaded whatever the renderer, as under a GPU one.
+    void SetDropUploadedPixels(bool on) { dropUploaded_ = on; }
 
     int pageCount() const { return int(pages_.size()); }
     int pageSize() const { return pageSize_; }
@@ -128,6 +139,7 @@ private:
         std::vector<Sized> sized;  // rasters at the sizes it is drawn (SVG only)
         float askedDensity = 0;    // the density asked lately, and how many draws in a row
         int askedCount = 0;
+        bool unreadable = false;   // sized by its header, but the drawing does not parse
     };
     struct Shelf {
         int y, h, x;
@@ -136,6 +148,10 @@ private:
         SDL_Surface* pixels = nullptr;
         SDL_Texture* texture = nullptr;
         SDL_Rect dirty{0, 0, 0, 0};
+        SpanTable spans;
+        // Rasters placed while the page has no pixels in memory (they live in its texture):
+        // the slot with its padding, uploaded at the next PageTexture.
+        std::vector<std::pair<SDL_Rect, SDL_Surface*>> pending;
         std::vector<Shelf> shelves;
         int nextY = 0;
     };
@@ -149,6 +165,7 @@ private:
     const SpriteFrame* DrawnSize(Entry& e, float ppu);
     bool Allocate(int w, int h, int& page, int& x, int& y);
     void ResetPages(bool keepDensity);
+    void FreePage(Page& p);
     void InitBuiltIns();
     void FreeEntry(Entry& e);
 
@@ -158,6 +175,9 @@ private:
     std::filesystem::path folder_;
     SDL_Renderer* renderer_ = nullptr;
     int pageSize_ = kDefaultPageSize;
+    bool keepPixels_ = true;   // pages keep their pixels once uploaded (see SetRenderer)
+    bool lostPages_ = false;   // a page's only copy went with its texture: rasterise again
+    bool dropUploaded_ = false;
     int screenW_ = 0, screenH_ = 0;
     int64_t usedArea_ = 0;    // pixels of live sprites in pages
     int64_t wastedArea_ = 0;  // pixels of slots left behind by sprites rasterised again

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <openssl/evp.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -183,6 +185,115 @@ Zip::Error VerifyWinZipAes(zip_t* za, uint16_t method, const std::string& passwo
     return Zip::Error::None;
 }
 
+// WinZip AES decrypts with AES in counter mode: the counter is a little-endian number in the
+// 16-byte block, starting at 1.
+bool AesCtrDecrypt(crypto::ByteView key, crypto::ByteView cipher, std::string& out) {
+    const EVP_CIPHER* ecb = key.size() == 16 ? EVP_aes_128_ecb() : key.size() == 24 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), ecb, nullptr, key.data(), nullptr) != 1) return false;
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    out.resize(cipher.size());
+    constexpr size_t kBlocks = 256;
+    uint8_t counters[kBlocks * 16];
+    uint8_t stream[kBlocks * 16];
+    uint64_t counter = 1;
+    for (size_t at = 0; at < cipher.size(); at += kBlocks * 16) {
+        const size_t n = std::min(kBlocks * 16, cipher.size() - at);
+        const size_t blocks = (n + 15) / 16;
+        std::memset(counters, 0, blocks * 16);
+        for (size_t b = 0; b < blocks; ++b, ++counter)
+            for (int k = 0; k < 8; ++k) counters[b * 16 + size_t(k)] = uint8_t(counter >> (8 * k));
+        int len = 0;
+        if (EVP_EncryptUpdate(ctx.get(), stream, &len, counters, int(blocks * 16)) != 1 || len != int(blocks * 16))
+            return false;
+        for (size_t i = 0; i < n; ++i) out[at + i] = char(cipher[at + i] ^ stream[i]);
+    }
+    return true;
+}
+
+// Raw deflate data, inflated whole; false when it is damaged, does not end where the data
+// ends, or grows past the limit.
+bool InflateRaw(std::string_view in, uint64_t limit, std::string& out, std::string* why) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        *why = "cannot start the inflater";
+        return false;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    char buf[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        const size_t got = sizeof buf - z.avail_out;
+        if (out.size() + got > limit) {
+            inflateEnd(&z);
+            *why = "too large";
+            return false;
+        }
+        out.append(buf, got);
+        if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // the data ended before the stream did
+    }
+    const bool ok = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!ok) *why = "the compressed data are damaged";
+    return ok;
+}
+
+// Entry 0 when it is WinZip AES encrypted and deflated (what the packer writes): read raw and
+// checked, decrypted and inflated here, with one key derivation per read (libzip would derive
+// the key again to decrypt). The key cannot be shared between entries: each has its own salt,
+// so each has its own key and key stream. std::nullopt for any other entry (libzip reads it).
+std::optional<Zip::ReadResult> ReadWinZipAes(zip_t* za, const zip_stat_t& st, const std::string& password) {
+    size_t keyLen = 0;
+    if (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || !(st.valid & ZIP_STAT_COMP_METHOD) || !(st.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    switch (st.encryption_method) {
+        case ZIP_EM_AES_128: keyLen = 16; break;
+        case ZIP_EM_AES_192: keyLen = 24; break;
+        case ZIP_EM_AES_256: keyLen = 32; break;
+        default: return std::nullopt;
+    }
+    if (st.comp_method != ZIP_CM_DEFLATE) return std::nullopt;
+    if (password.empty()) return Fail(Zip::Error::WrongPassword, "the entry is encrypted and no password was given");
+    const size_t saltLen = keyLen / 2;
+    constexpr size_t kCheckLen = 2, kMacLen = 10;
+    zip_file_t* raw = zip_fopen_index(za, 0, ZIP_FL_ENCRYPTED);
+    if (!raw) return Fail(Zip::Error::DamagedEntry, ZipErrorText(zip_get_error(za)));
+    std::string data;
+    std::string why;
+    const bool ok = ReadAll(raw, data, Zip::kMaxEntrySize + 64, &why);
+    zip_fclose(raw);
+    if (!ok) return Fail(Zip::Error::DamagedEntry, why);
+    if (data.size() < saltLen + kCheckLen + kMacLen) return Fail(Zip::Error::DamagedEntry, "the encrypted entry is too short");
+    const auto bytes = crypto::AsBytes(data);
+    auto keys = crypto::Pbkdf2HmacSha1(password, bytes.first(saltLen), 1000, 2 * keyLen + kCheckLen);
+    if (!keys) return Fail(Zip::Error::DamagedEntry, "key derivation failed");
+    const auto k = crypto::ByteView(*keys);
+    if (!std::equal(k.begin() + long(2 * keyLen), k.end(), bytes.begin() + long(saltLen)))
+        return Fail(Zip::Error::WrongPassword, "wrong password");
+    const auto cipher = bytes.subspan(saltLen + kCheckLen, bytes.size() - saltLen - kCheckLen - kMacLen);
+    const auto mac = crypto::HmacSha1(k.subspan(keyLen, keyLen), cipher);
+    if (mac.size() < kMacLen || !std::equal(mac.begin(), mac.begin() + kMacLen, bytes.end() - long(kMacLen)))
+        return Fail(Zip::Error::DamagedEntry, "the authentication code does not match (wrong password or damaged data)");
+    std::string plain;
+    if (!AesCtrDecrypt(k.first(keyLen), cipher, plain)) return Fail(Zip::Error::DamagedEntry, "decryption failed");
+    std::string text;
+    if (!InflateRaw(plain, Zip::kMaxEntrySize, text, &why)) {
+        if (why == "too large") return Fail(Zip::Error::TooLarge, "the entry is larger than the read limit");
+        return Fail(Zip::Error::DamagedEntry, why);
+    }
+    if (text.size() != st.size) return Fail(Zip::Error::DamagedEntry, "the entry is shorter or longer than its recorded size");
+    // WinZip AE-2 entries store no CRC (0); AE-1 entries have one.
+    if ((st.valid & ZIP_STAT_CRC) && st.crc != 0 && crypto::Crc32(crypto::AsBytes(text)) != st.crc)
+        return Fail(Zip::Error::DamagedEntry, "CRC error (wrong password or damaged data)");
+    Zip::ReadResult r;
+    r.data = std::move(text);
+    return r;
+}
+
 }  // namespace
 
 std::string PasswordFromHex(std::string_view hex) {
@@ -301,6 +412,7 @@ Zip::ReadResult Zip::ReadFirstEntry(std::span<const uint8_t> archive, const std:
         return Fail(Error::NotAnArchive, ZipErrorText(zip_get_error(za.get())));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxEntrySize)
         return Fail(Error::TooLarge, "the entry is larger than the read limit");
+    if (std::optional<ReadResult> aes = ReadWinZipAes(za.get(), st, password)) return std::move(*aes);
 
     zip_file_t* f = zip_fopen_index_encrypted(za.get(), 0, 0, password.empty() ? nullptr : password.c_str());
     if (!f) {

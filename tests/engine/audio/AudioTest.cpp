@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -272,8 +274,8 @@ TEST_F(AudioTest, MuteKeepsPlaybackRunning) {
     EXPECT_FALSE(A().effectsMuted());
 }
 
-// The window build: with SDL's dummy driver the mixer opens; with no usable driver it falls back
-// to the headless behaviour instead of failing.
+// The window build: with SDL's dummy driver the mixer opens (at the first call after Init); with
+// no usable driver it falls back to the headless behaviour instead of failing.
 TEST_F(AudioTest, WindowBuildPlaysOrFallsBack) {
     const char* old = std::getenv("SDL_AUDIODRIVER");
     std::string saved = old ? old : "";
@@ -287,8 +289,12 @@ TEST_F(AudioTest, WindowBuildPlaysOrFallsBack) {
 
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(A().Init(false, dir.string()));
+    // The device opens at the first call after Init, not in Init: start-up does not wait for it.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    const bool noDevice = A().headless();
     if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
-    if (A().headless()) GTEST_SKIP() << "no dummy audio driver";
+    if (noDevice) GTEST_SKIP() << "no dummy audio driver";
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     std::vector<int> sources;
     for (int i = 0; i < 40; ++i) sources.push_back(A().CreateSource());  // more than the first 32 channels
     A().Play(sources.back(), "song", 0.5f);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/core/Config.h"
+#include "engine/res/Resources.h"
 #include "engine/res/TestTempDir.h"
 #include "engine/res/Zip.h"
 
@@ -48,6 +52,53 @@ std::optional<std::vector<uint8_t>> PackTraditional(const std::string& text, con
     zip_source_read(src, out.data(), zip_uint64_t(size));
     zip_source_close(src);
     zip_source_free(src);
+    return out;
+}
+
+// One entry written with libzip directly, with the given encryption and compression.
+std::optional<std::vector<uint8_t>> PackWith(const std::string& text, const std::string& password, uint16_t encryption,
+                                             int32_t compression) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_t* za = zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_error_fini(&err);
+    if (!za) return std::nullopt;
+    zip_source_keep(src);
+    zip_source_t* data = zip_source_buffer(za, text.data(), text.size(), 0);
+    const zip_int64_t idx = zip_file_add(za, "t.txt", data, 0);
+    zip_set_file_compression(za, zip_uint64_t(idx), compression, 0);
+    zip_file_set_encryption(za, zip_uint64_t(idx), encryption, password.c_str());
+    if (zip_close(za) != 0) return std::nullopt;
+    zip_source_open(src);
+    zip_source_seek(src, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(src);
+    zip_source_seek(src, 0, SEEK_SET);
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    zip_source_read(src, out.data(), zip_uint64_t(size));
+    zip_source_close(src);
+    zip_source_free(src);
+    return out;
+}
+
+// What libzip itself decrypts from entry 0 (the reference for our own reading).
+std::optional<std::string> LibzipReads(const std::string& archive, const std::string& password) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    zip_error_fini(&err);
+    if (!za) return std::nullopt;
+    std::optional<std::string> out;
+    if (zip_file_t* f = zip_fopen_index_encrypted(za, 0, 0, password.c_str())) {
+        out.emplace();
+        char buf[4096];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0) out->append(buf, size_t(n));
+        if (n < 0) out.reset();
+        zip_fclose(f);
+    }
+    zip_discard(za);
     return out;
 }
 
@@ -189,6 +240,52 @@ TEST(Zip, DamagedAuthenticationCodeFails) {
         bad[cd - back] ^= 0x01;
         EXPECT_FALSE(Zip::ReadFirstEntry(std::span<const uint8_t>(bad), pw)) << back;
     }
+}
+
+// Deflated WinZip AES entries are decrypted and inflated by our reader, not libzip's: every key
+// length, across the counter's block edges and its 256-block batches.
+TEST(Zip, AesEntriesOfEveryKeyLengthReadBack) {
+    std::mt19937 rng(7);
+    std::string noise(70000, '\0');
+    for (char& c : noise) c = char(rng());
+    const std::string texts[] = {"", "a", std::string(15, 'b'), std::string(16, 'c'), std::string(17, 'd'),
+                                 std::string(4096, 'e') + kStage, noise};
+    int checked = 0;
+    for (uint16_t method : {ZIP_EM_AES_128, ZIP_EM_AES_192, ZIP_EM_AES_256})
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::to_string(method) + "/" + std::to_string(text.size()));
+            auto bytes = PackWith(text, "pw", method, ZIP_CM_DEFLATE);
+            ASSERT_TRUE(bytes.has_value());
+            auto r = Zip::ReadFirstEntry(std::span<const uint8_t>(*bytes), "pw");
+            ASSERT_TRUE(r) << r.message;
+            EXPECT_EQ(*r.data, text);
+            EXPECT_FALSE(Zip::ReadFirstEntry(std::span<const uint8_t>(*bytes), "pW"));
+            ++checked;
+        }
+    EXPECT_EQ(checked, 21);
+}
+
+// Every archive the game ships reads as libzip itself decrypts it, with the archive password.
+TEST(Zip, EveryShippedArchiveReadsAsLibzipDecryptsIt) {
+    namespace fs = std::filesystem;
+    const fs::path root = CRUMBFALL_RESOURCES_DIR;
+    ASSERT_TRUE(engine::Config::Load(root / "config/settings.json"));
+    const std::string pw = PasswordFromHex(engine::Config::Get().GetString("archive_password_hex"));
+    engine::Config::Get().Clear();
+    int checked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.path().extension() != ".zip") continue;
+        SCOPED_TRACE(e.path().string());
+        auto archive = engine::Resources::ReadWholeFile(e.path());
+        ASSERT_TRUE(archive.has_value());
+        auto ours = Zip::ReadFirstEntry(std::string_view(*archive), pw);
+        auto theirs = LibzipReads(*archive, pw);
+        ASSERT_TRUE(ours) << ours.message;
+        ASSERT_TRUE(theirs.has_value());
+        EXPECT_EQ(*ours.data, *theirs);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(Zip, EmptyArchiveHasNoEntry) {
