@@ -40,7 +40,7 @@ Collider2D::~Collider2D() {
 }
 const std::vector<Collider2D*>& Collider2D::All() { return Colliders(); }
 
-Vec2 Collider2D::ToLocal(Vec2 world) const { return transform()->WorldMatrix().Inverse().Apply(world); }
+Vec2 Collider2D::ToLocal(Vec2 world) const { return transform()->WorldInverse().Apply(world); }
 
 bool BoxCollider2D::OverlapPoint(Vec2 world) const {
     Vec2 p = ToLocal(world) - offset;
@@ -55,11 +55,8 @@ bool CircleCollider2D::OverlapPoint(Vec2 world) const {
 void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
     if (!screenToWorld) return;
     Vec3 w = screenToWorld(screen);
-    struct Found {
-        Collider2D* c;
-        float z;
-    };
-    std::vector<Found> found;
+    std::vector<Found>& found = found_;  // kept from call to call: no allocation per test
+    found.clear();
     for (Collider2D* c : Collider2D::All()) {
         if (!c->isActiveAndEnabled()) continue;
         GameObject* o = c->gameObject();

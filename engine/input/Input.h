@@ -135,6 +135,13 @@ public:
     std::function<Vec3(Vec2 screen)> screenToWorld;
     uint32_t layerMask = 0xFFFFFFFFu;
     bool enabled = true;
+
+private:
+    struct Found {
+        Collider2D* c;
+        float z;
+    };
+    std::vector<Found> found_;
 };
 
 class Input {

@@ -69,13 +69,18 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         wr = rotationZ();
         ws = lossyScale();
     }
+    const int64_t colliders = owner_->collidersInTree_;
     if (parent_) {
         auto& v = parent_->children_;
         v.erase(std::find(v.begin(), v.end(), this));
+        if (colliders) parent_->owner_->CountColliders(-colliders);
     }
     parent_ = parent;
-    BumpSceneStamp();
-    if (parent_) parent_->children_.push_back(this);
+    Touched();
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (colliders) parent_->owner_->CountColliders(colliders);
+    }
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotationZ(wr);
@@ -102,14 +107,33 @@ uint64_t g_sceneStamp = 1;
 uint64_t SceneStamp() { return g_sceneStamp; }
 void BumpSceneStamp() { ++g_sceneStamp; }
 
+bool Transform::UnchangedSince(uint64_t stamp) const {
+    if (stamp == 0) return false;
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->changed_ > stamp) return false;
+    return true;
+}
+
 Affine2 Transform::WorldMatrix() const {
-    if (worldStamp_ == g_sceneStamp) return world_;
-    // Multiplied from the object up, as always, so the figures come out the same to the bit.
-    Affine2 m = LocalMatrix();
-    for (Transform* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
-    world_ = m;
+    if (worldStamp_ == g_sceneStamp) return world_;  // nothing anywhere changed since
+    if (!UnchangedSince(worldStamp_)) {
+        // Multiplied from the object up, as always, so the figures come out the same to the bit.
+        Affine2 m = LocalMatrix();
+        for (Transform* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+        world_ = m;
+        ++worldVersion_;
+    }
     worldStamp_ = g_sceneStamp;
     return world_;
+}
+
+Affine2 Transform::WorldInverse() const {
+    WorldMatrix();
+    if (inverseVersion_ != worldVersion_) {
+        worldInverse_ = world_.Inverse();
+        inverseVersion_ = worldVersion_;
+    }
+    return worldInverse_;
 }
 
 Vec3 Transform::position() const {
@@ -124,7 +148,7 @@ void Transform::SetPosition(Vec3 world) {
         SetLocalPosition(world);
         return;
     }
-    Vec2 l = parent_->WorldMatrix().Inverse().Apply(world.xy());
+    Vec2 l = parent_->WorldInverse().Apply(world.xy());
     SetLocalPosition({l.x, l.y, world.z - parent_->position().z});
 }
 
@@ -151,7 +175,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec2 p = WorldMatrix().Inverse().Apply(world.xy());
+    Vec2 p = WorldInverse().Apply(world.xy());
     return {p.x, p.y, world.z - position().z};
 }
 
@@ -302,10 +326,16 @@ void GameObject::RefreshHierarchy() {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
     kinds_ |= c->kinds_;
+    if (c->kinds_ & kKindCollider) CountColliders(1);
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (Scene* s = Scene::Current()) s->RegisterComponent(raw);
     raw->RefreshLive();
+}
+
+void GameObject::CountColliders(int64_t delta) {
+    for (Transform* t = &transform_; t; t = t->parent_)
+        t->owner_->collidersInTree_ = uint32_t(int64_t(t->owner_->collidersInTree_) + delta);
 }
 
 void GameObject::DestroyComponent(Component* c) {
@@ -477,6 +507,7 @@ void Scene::FreeTree(GameObject* obj) {
     if (obj->transform_.parent_) {
         auto& v = obj->transform_.parent_->children_;
         v.erase(std::find(v.begin(), v.end(), &obj->transform_));
+        if (obj->collidersInTree_) obj->transform_.parent_->owner_->CountColliders(-int64_t(obj->collidersInTree_));
         obj->transform_.parent_ = nullptr;
         BumpSceneStamp();
     }

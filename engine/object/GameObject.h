@@ -94,8 +94,11 @@ public:
     Vec3 lossyScale() const;
 
     Affine2 LocalMatrix() const;
-    // Kept from one call to the next until anything in the scene moves (see SceneStamp).
+    // Kept from one call to the next until this transform or one above it changes (its local
+    // values or its parent).
     Affine2 WorldMatrix() const;
+    // WorldMatrix().Inverse(), kept as long as the world matrix.
+    Affine2 WorldInverse() const;
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
@@ -112,15 +115,23 @@ private:
     static bool SameBits(const T& a, const T& b) {
         return std::memcmp(&a, &b, sizeof(T)) == 0;
     }
-    // A local change: the local matrix is made again, and everything's world matrix.
+    // A local change (or a new parent): the local matrix is made again, and the world matrices
+    // of this transform and everything below it.
     void Touched() {
         localValid_ = false;
         BumpSceneStamp();
+        changed_ = SceneStamp();
     }
+    // Whether nothing on the way up changed after `stamp`.
+    bool UnchangedSince(uint64_t stamp) const;
+    uint64_t changed_ = 0;  // SceneStamp of the last Touched
     mutable Affine2 local_{};
     mutable bool localValid_ = false;
     mutable Affine2 world_{};
-    mutable uint64_t worldStamp_ = 0;  // SceneStamp when world_ was worked out (0: never)
+    mutable uint64_t worldStamp_ = 0;  // SceneStamp up to which world_ is known right (0: never)
+    mutable uint64_t worldVersion_ = 0;  // counts the times world_ was worked out
+    mutable Affine2 worldInverse_{};
+    mutable uint64_t inverseVersion_ = 0;  // the worldVersion_ worldInverse_ belongs to (0: none)
 };
 
 // Coarse kinds of components. Each object keeps the kinds it was ever given, so hot lookups
@@ -174,8 +185,11 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+    // Whether this component is of one of the kinds (ComponentKind bits).
+    bool IsKind(uint32_t kinds) const { return (kinds_ & kinds) != 0; }
+
 protected:
-    // Called from the constructors of the kinds' base classes.
+    // Called from the constructors of the kinds' base classes, and only there.
     void AddKind(uint32_t kinds) { kinds_ |= kinds; }
 
 private:
@@ -226,6 +240,8 @@ public:
     ObjectHandle handle() const { return handle_; }
     // False when no component of that kind (ComponentKind bits) was ever added here.
     bool MayHave(uint32_t kinds) const { return (kinds_ & kinds) != 0; }
+    // False when no collider was ever added to this object or any object now below it.
+    bool MayHaveColliderInTree() const { return collidersInTree_ != 0; }
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -293,6 +309,10 @@ private:
     bool destroyPending_ = false;
     int layer_ = 0;
     uint32_t kinds_ = 0;  // ComponentKind bits of every component ever added
+    // Colliders ever added here and below; kept along the parent chain when a subtree moves
+    // or goes.
+    uint32_t collidersInTree_ = 0;
+    void CountColliders(int64_t delta);  // adds delta here and on every object above
     ObjectHandle handle_{};
 };
 

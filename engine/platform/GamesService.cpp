@@ -157,6 +157,7 @@ void GamesService::Queue(std::function<void()> fn) {
 
 void GamesService::Pump() {
     ++pumps_;
+    if (queue_.empty()) return;  // the usual frame: nothing asked
     // An answer may queue another request; that one waits for a later pump.
     std::deque<Pending> due;
     for (auto it = queue_.begin(); it != queue_.end();) {

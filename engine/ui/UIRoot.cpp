@@ -230,8 +230,9 @@ void HitRec(GameObject* obj, const Camera& cam, const Vec2* point, float z, int&
     ++visit;
     if (obj->MayHave(kKindCollider)) {
         for (const auto& comp : obj->components()) {
-            auto* col = dynamic_cast<Collider2D*>(comp.get());
-            if (!col) continue;
+            // Only Collider2D's constructor gives a component the collider kind.
+            if (!comp->IsKind(kKindCollider)) continue;
+            auto* col = static_cast<Collider2D*>(comp.get());
             const Vec2 world = point ? *point : obj->transform()->position().xy();
             // (a destroyed component is never active and enabled)
             if (!col->isActiveAndEnabled() || !cam.DrawsLayer(obj->layer()) || (point && !col->OverlapPoint(world)))
@@ -253,8 +254,11 @@ void HitRec(GameObject* obj, const Camera& cam, const Vec2* point, float z, int&
             break;
         }
     }
-    for (Transform* ch : obj->transform()->children())
-        if (ch->gameObject()->activeSelf()) HitRec(ch->gameObject(), cam, point, z, visit, out);
+    for (Transform* ch : obj->transform()->children()) {
+        GameObject* c = ch->gameObject();
+        // A subtree without colliders has nothing to hit (`visit` only orders the hits).
+        if (c->activeSelf() && c->MayHaveColliderInTree()) HitRec(c, cam, point, z, visit, out);
+    }
 }
 
 }  // namespace

@@ -197,7 +197,23 @@ TEST_F(ObjectTest, SettingTheSameTransformValueKeepsCachesAndANewOneRefreshesThe
         const Vec3 p = child->transform()->position();
         EXPECT_NEAR(p.x, c.childWorld.x, 1e-5);
         EXPECT_NEAR(p.y, c.childWorld.y, 1e-5);
+        const Vec3 back = child->transform()->InverseTransformPoint(p);  // the inverse follows too
+        EXPECT_NEAR(back.x, 0, 1e-5);
+        EXPECT_NEAR(back.y, 0, 1e-5);
     }
+
+    // Matrices kept below a transform follow it through a grandparent and a new parent.
+    GameObject* grandchild = GameObject::Create("grandchild", child->transform());
+    grandchild->transform()->SetLocalPosition({0, 1, 0});
+    const Vec3 before = grandchild->transform()->position();
+    parent->transform()->SetLocalPosition({4, 0, 0});
+    EXPECT_NEAR(grandchild->transform()->position().x, before.x + 1, 1e-5);
+    GameObject* other = GameObject::Create("other");
+    other->transform()->SetLocalPosition({-10, 0, 0});
+    child->transform()->SetParent(other->transform(), false);
+    const Vec3 moved = grandchild->transform()->position();
+    EXPECT_NEAR(moved.x, -9, 1e-5);
+    EXPECT_NEAR(moved.y, 1, 1e-5);
 }
 
 TEST_F(ObjectTest, TemplatesBuildNewTrees) {

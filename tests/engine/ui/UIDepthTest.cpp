@@ -114,7 +114,7 @@ TEST_F(UIDepthTest, UIWidgetsCatchThePointerBeforeTheBoard) {
     EXPECT_EQ(TopAt(Px(0, 200)), cell);
 }
 
-TEST_F(UIDepthTest, HitsFollowActivationDownTheTreeAndCollidersAddedLater) {
+TEST_F(UIDepthTest, HitsFollowActivationAndMovesDownTheTreeAndCollidersAddedLater) {
     GameObject* group = Child("group");
     GameObject* inner = Child("inner", group->transform());
     UISprite* s = Sprite("red", {0, 0}, {100, 100}, 0, inner->transform());
@@ -133,6 +133,25 @@ TEST_F(UIDepthTest, HitsFollowActivationDownTheTreeAndCollidersAddedLater) {
     root->gameObject()->SetActive(false);
     EXPECT_EQ(TopAt(Px(0, 0)), nullptr);
     root->gameObject()->SetActive(true);
+
+    // A subtree with a collider moved in from outside the UI is hit; moved out, it is not, and
+    // what stays behind still is.
+    GameObject* outside = GameObject::Create("outside");
+    GameObject* holder = GameObject::Create("holder", outside->transform());
+    UISprite* t = Sprite("blue", {200, 0}, {100, 100}, 0, holder->transform());
+    t->SetAutoResizeCollider(true);
+    t->gameObject()->SetLayer(kLayerUI);
+    EXPECT_EQ(TopAt(Px(200, 0)), nullptr);
+    outside->transform()->SetParent(group->transform(), false);
+    EXPECT_EQ(TopAt(Px(200, 0)), t->gameObject());
+    holder->transform()->SetParent(nullptr, false);
+    EXPECT_EQ(TopAt(Px(200, 0)), nullptr);
+    EXPECT_EQ(TopAt(Px(0, 0)), s->gameObject());
+    holder->transform()->SetParent(inner->transform(), false);
+    EXPECT_EQ(TopAt(Px(200, 0)), t->gameObject());
+    GameObject::DestroyImmediate(t->gameObject());
+    EXPECT_EQ(TopAt(Px(200, 0)), nullptr);
+    EXPECT_EQ(TopAt(Px(0, 0)), s->gameObject());
 }
 
 TEST_F(UIDepthTest, ClippedAwayWidgetsNeitherDrawNorTakeHits) {
