@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -33,10 +35,16 @@ void BM_BotPlaysShippedStages(benchmark::State& state) {
     std::vector<std::pair<int, Stage>> stages;
     for (int n = 1; n <= 300; ++n)
         if (std::optional<Stage> s = DataManager::LoadStage(n, 0)) stages.emplace_back(n, *s);
-    int64_t frames = 0, moves = 0, clears = 0, runs = 0;
+    // CRUMBFALL_BOTBENCH_LOG=1 prints each run's result line to stderr (which stages take the frames).
+    const bool logRuns = std::getenv("CRUMBFALL_BOTBENCH_LOG") != nullptr;
+    int64_t frames = 0, moves = 0, clears = 0, timeouts = 0, runs = 0;
     double seconds = 0;
     {
-        game.BuildScene();
+        // The bot plays the stages as `crumbfall --bot --stage N` does, without tutorial pages:
+        // a page lets only its own swap through, which the bot does not look for, so a
+        // tutorial stage would only run into the frame cap. CRUMBFALL_BOTBENCH_TUTORIALS=1
+        // shows them anyway.
+        game.BuildScene(std::getenv("CRUMBFALL_BOTBENCH_TUTORIALS") != nullptr);
         Bot* bot = GameObject::Create("Bot")->AddComponent<Bot>();
         uint64_t seed = 1;
         for (auto _ : state) {
@@ -54,7 +62,9 @@ void BM_BotPlaysShippedStages(benchmark::State& state) {
                 frames += bot->result.frames;
                 moves += bot->result.movesUsed;
                 clears += bot->result.result == "clear";
+                timeouts += bot->result.result == "timeout";
                 ++runs;
+                if (logRuns) std::fprintf(stderr, "seed %llu %s\n", (unsigned long long)seed, bot->result.ToJson().c_str());
             }
             ++seed;
         }
@@ -63,6 +73,7 @@ void BM_BotPlaysShippedStages(benchmark::State& state) {
     state.counters["moves_per_s"] = double(moves) / seconds;
     state.counters["x_real_time"] = double(frames) / 60.0 / seconds;
     state.counters["clear_rate"] = runs ? double(clears) / double(runs) : 0;
+    state.counters["timeouts"] = double(timeouts);
 }
 BENCHMARK(BM_BotPlaysShippedStages)->Unit(benchmark::kMillisecond)->Iterations(3);
 

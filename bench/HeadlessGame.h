@@ -49,10 +49,13 @@ public:
         return true;
     }
     // The play scene, started as the level editor's test run starts it, on the play screen.
-    void BuildScene() {
+    // tutorials: stages with tutorial pages show them (a developer start, as the bot's
+    // command line uses, shows none).
+    void BuildScene(bool tutorials = true) {
         scene.emplace();
         PlaySceneOptions opts;
         opts.playFromEditor = true;
+        opts.tutorials = tutorials;
         BuildPlayScene(opts);
         GameManager::Instance->m_Agreement = false;
         for (int i = 0; i < 3600 && !GameManager::Instance->m_startupDone; ++i) app->RunFrame();

@@ -107,7 +107,7 @@ bool App::Init() {
         windowStart.setupMs = MillisecondsSince(kProgramStart);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    RenderSystem::Get().Init(renderer_);
+    RenderSystem::Get().Init(renderer_, surface_);
     // A window at rest is not drawn again: the frame it shows stays until something changes.
     RenderSystem::Get().SetSkipUnchangedFrames(!cfg_.headless);
     Audio::Get().Init(cfg_.headless, cfg_.resourcesDir + "/sounds");
@@ -134,7 +134,7 @@ void App::SetScreenSize(int w, int h) {
     surface_ = s;
     renderer_ = r;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    RenderSystem::Get().Init(renderer_);
+    RenderSystem::Get().Init(renderer_, surface_);
     width_ = w;
     height_ = h;
 }

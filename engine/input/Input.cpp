@@ -30,7 +30,10 @@ bool HasLiveHandler(const GameObject* o) {
 }
 }  // namespace
 
-Collider2D::Collider2D() : serial_(++g_colliderSerial) { Colliders().push_back(this); }
+Collider2D::Collider2D() : serial_(++g_colliderSerial) {
+    AddKind(kKindCollider);
+    Colliders().push_back(this);
+}
 Collider2D::~Collider2D() {
     auto& v = Colliders();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -383,12 +386,13 @@ PointerButton HeldButton(const std::array<bool, kPointerButtonCount>& held) {
 }
 }  // namespace
 
-void Input::UpdateHover() {
+bool Input::UpdateHover(Target* found) {
     hoverStamp_ = SceneStamp();
     hoverRaycasters_ = raycasters_.size();
     Target t;
     if (present_) t = FindTarget(pointer_);
-    if (t.object == hovered_) return;
+    if (found) *found = t;
+    if (t.object == hovered_) return true;
     GameObject* old = hovered_.Get();
     hovered_ = t.object;
     PointerButton b = HeldButton(held_);
@@ -401,6 +405,7 @@ void Input::UpdateHover() {
     }
     // The exit handler may have moved things: enter only what is still the hovered target.
     if (GameObject* now = t.object.Get(); now && hovered_ == t.object) Send(now, Call::Enter, MakeData(t, b, 0));
+    return false;
 }
 
 void Input::PointerDown(Vec2 pos, PointerButton b) {
@@ -409,8 +414,8 @@ void Input::PointerDown(Vec2 pos, PointerButton b) {
     pointer_ = pos;
     present_ = true;
     movedThisFrame_ = true;
-    UpdateHover();
-    Target t = FindTarget(pos);
+    Target t;
+    if (!UpdateHover(&t)) t = FindTarget(pos);  // enter/exit handlers ran: ask again
     held_[i] = true;
     down_[i] = true;
     capture_[i] = {t.object, t.hitObject.Get(), t.raycaster, pos};
@@ -440,8 +445,8 @@ void Input::PointerUp(Vec2 pos, PointerButton b) {
     pointer_ = pos;
     present_ = true;
     movedThisFrame_ = true;
-    UpdateHover();
-    Target t = FindTarget(pos);
+    Target t;
+    if (!UpdateHover(&t)) t = FindTarget(pos);  // enter/exit handlers ran: ask again
     held_[i] = false;
     up_[i] = true;
     Capture cap = capture_[i];

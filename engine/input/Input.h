@@ -222,7 +222,9 @@ private:
     void PointerDown(Vec2 pos, PointerButton b);
     void PointerUp(Vec2 pos, PointerButton b);
     void CancelPress(PointerButton b);
-    void UpdateHover();
+    // Finds the target under the pointer and sends exit/enter when it changed. True when no
+    // handler ran, so that `found` (the target found) still holds.
+    bool UpdateHover(Target* found = nullptr);
     Target FindTarget(Vec2 screen);
     PointerEventData MakeData(const Target& t, PointerButton b, int clicks) const;
     void WorldFor(PointerRaycaster* r, Vec2 screen, PointerEventData& d) const;

@@ -121,13 +121,11 @@ Vec3 Transform::position() const {
 
 void Transform::SetPosition(Vec3 world) {
     if (!parent_) {
-        localPosition_ = world;
-        Touched();
+        SetLocalPosition(world);
         return;
     }
     Vec2 l = parent_->WorldMatrix().Inverse().Apply(world.xy());
-    localPosition_ = {l.x, l.y, world.z - parent_->position().z};
-    Touched();
+    SetLocalPosition({l.x, l.y, world.z - parent_->position().z});
 }
 
 float Transform::rotationZ() const {
@@ -137,8 +135,7 @@ float Transform::rotationZ() const {
 }
 
 void Transform::SetRotationZ(float deg) {
-    localRotationZ_ = deg - (parent_ ? parent_->rotationZ() : 0.0f);
-    Touched();
+    SetLocalRotationZ(deg - (parent_ ? parent_->rotationZ() : 0.0f));
 }
 
 Vec3 Transform::lossyScale() const {
@@ -195,6 +192,16 @@ void Component::RefreshLive() {
     }
     // Routines stop with their object, not with the component's enabled flag.
     if (!objectActive) StopAllRoutines();
+}
+
+// The empty base hooks: reaching one means the class has nothing to do there.
+void Component::Update() { NoHook(kUpdate); }
+void Component::LateUpdate() { NoHook(kLateUpdate); }
+void Component::FixedUpdate() { NoHook(kFixedUpdate); }
+
+void Component::NoHook(Hook h) {
+    noHooks_ |= uint8_t(1u << h);
+    if (scene_ && live_) scene_->SetListed(this, h, scene_->WantsHook(this, h));
 }
 
 uint64_t Component::Invoke(std::function<void()> fn, float seconds) {
@@ -294,6 +301,7 @@ void GameObject::RefreshHierarchy() {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    kinds_ |= c->kinds_;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (Scene* s = Scene::Current()) s->RegisterComponent(raw);
@@ -384,39 +392,57 @@ size_t Scene::ObjectCount() const {
 void Scene::RegisterComponent(Component* c) {
     c->creationOrder_ = nextCreationOrder_++;
     c->scene_ = this;
-    updateList_.push_back(c);
 }
 
-void Scene::SetLive(Component* c, bool live) {
-    auto it = std::lower_bound(liveList_.begin(), liveList_.end(), c->creationOrder_,
-                               [](const Component* a, uint64_t order) { return a->creationOrder_ < order; });
-    const bool listed = it != liveList_.end() && *it == c;
-    if (live && !listed) {
-        liveList_.insert(it, c);
-        ++liveVersion_;
-    } else if (!live && listed) {
-        liveList_.erase(it);
-        ++liveVersion_;
+std::vector<Component*>::iterator Scene::ByCreation(std::vector<Component*>& v, uint64_t order) {
+    return std::lower_bound(v.begin(), v.end(), order,
+                            [](const Component* a, uint64_t o) { return a->creationOrder_ < o; });
+}
+
+// A component stays in the Update loop until it has started, whatever its class: Start runs
+// from there.
+bool Scene::WantsHook(const Component* c, Component::Hook h) const {
+    if (!(c->noHooks_ & (1u << h))) return true;
+    return h == Component::kUpdate && !c->started_;
+}
+
+void Scene::SetListed(Component* c, Component::Hook h, bool listed) {
+    HookList& hl = hooks_[h];
+    auto it = ByCreation(hl.list, c->creationOrder_);
+    const bool there = it != hl.list.end() && *it == c;
+    if (listed && !there) {
+        hl.list.insert(it, c);
+        ++hl.version;
+    } else if (!listed && there) {
+        hl.list.erase(it);
+        ++hl.version;
     }
 }
 
-// Calls fn for each live component created before the pass began, in creation order, as a walk
-// over every registered component would: hooks may switch components on or off on the way,
-// and a component reached is taken when it is live at that moment.
+void Scene::SetLive(Component* c, bool live) {
+    for (int h = 0; h < Component::kHookCount; ++h) {
+        const auto hook = Component::Hook(h);
+        SetListed(c, hook, live && WantsHook(c, hook));
+    }
+}
+
+// Calls fn for each live component of the hook's list created before the pass began, in
+// creation order, as a walk over every registered component would: hooks may switch
+// components on or off on the way, and a component reached is taken when it is live at that
+// moment.
 template <class Fn>
-void Scene::ForEachLive(Fn fn) {
+void Scene::ForEachLive(Component::Hook h, Fn fn) {
+    HookList& hl = hooks_[h];
     const uint64_t limit = nextCreationOrder_;  // components added during the pass wait
     size_t i = 0;
-    uint64_t next = 0, version = liveVersion_;
+    uint64_t next = 0, version = hl.version;
     for (;;) {
-        if (version != liveVersion_) {
-            i = size_t(std::lower_bound(liveList_.begin(), liveList_.end(), next,
-                                        [](const Component* a, uint64_t order) { return a->creationOrder_ < order; }) -
-                       liveList_.begin());
-            version = liveVersion_;
+        if (version != hl.version) {
+            i = size_t(ByCreation(hl.list, next) - hl.list.begin());
+            version = hl.version;
         }
-        if (i >= liveList_.size()) break;
-        Component* c = liveList_[i];
+        if (i >= hl.list.size()) break;
+        Component* c = hl.list[i];
         if (c->creationOrder_ >= limit) break;
         next = c->creationOrder_ + 1;
         ++i;
@@ -425,11 +451,11 @@ void Scene::ForEachLive(Fn fn) {
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    ForEachLive(Component::kFixedUpdate, [](Component* c) { c->FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
-    ForEachLive([](Component* c) {
+    ForEachLive(Component::kUpdate, [](Component* c) {
         if (!c->started_) {
             c->started_ = true;
             c->Start();
@@ -440,7 +466,7 @@ void Scene::RunUpdate() {
 }
 
 void Scene::RunLateUpdate() {
-    ForEachLive([](Component* c) {
+    ForEachLive(Component::kLateUpdate, [](Component* c) {
         if (c->started_) c->LateUpdate();
     });
 }
@@ -480,13 +506,12 @@ void Scene::FlushDestroyed() {
                 for (Transform* ch : g->transform_.children_) stack.push_back(ch->owner_);
             }
         }
-        updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
-                                         [](Component* c) { return !c || c->destroyed_; }),
-                          updateList_.end());
-        const size_t liveBefore = liveList_.size();
-        liveList_.erase(std::remove_if(liveList_.begin(), liveList_.end(), [](Component* c) { return c->destroyed_; }),
-                        liveList_.end());
-        if (liveList_.size() != liveBefore) ++liveVersion_;
+        for (HookList& hl : hooks_) {
+            const size_t before = hl.list.size();
+            hl.list.erase(std::remove_if(hl.list.begin(), hl.list.end(), [](Component* c) { return c->destroyed_; }),
+                          hl.list.end());
+            if (hl.list.size() != before) ++hl.version;
+        }
         for (GameObject* o : roots)
             if (Resolve(o->handle_) == o) FreeTree(o);
     }

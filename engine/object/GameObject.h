@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,18 +65,23 @@ public:
     // Re-parents. With worldPositionStays the world position, rotation and scale are kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
 
+    // Setting the value a transform already has (to the bit) changes nothing, so no cache
+    // built on it goes stale.
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p) {
+        if (SameBits(localPosition_, p)) return;
         localPosition_ = p;
         Touched();
     }
     float localRotationZ() const { return localRotationZ_; }  // degrees, counter-clockwise
     void SetLocalRotationZ(float deg) {
+        if (SameBits(localRotationZ_, deg)) return;
         localRotationZ_ = deg;
         Touched();
     }
     Vec3 localScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) {
+        if (SameBits(localScale_, s)) return;
         localScale_ = s;
         Touched();
     }
@@ -102,6 +108,10 @@ private:
     Vec3 localPosition_{};
     float localRotationZ_ = 0;
     Vec3 localScale_{1, 1, 1};
+    template <class T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
     // A local change: the local matrix is made again, and everything's world matrix.
     void Touched() {
         localValid_ = false;
@@ -111,6 +121,14 @@ private:
     mutable bool localValid_ = false;
     mutable Affine2 world_{};
     mutable uint64_t worldStamp_ = 0;  // SceneStamp when world_ was worked out (0: never)
+};
+
+// Coarse kinds of components. Each object keeps the kinds it was ever given, so hot lookups
+// (hit tests, panel searches) pass over objects that cannot hold the kind they look for.
+enum ComponentKind : uint32_t {
+    kKindCollider = 1u << 0,
+    kKindWidget = 1u << 1,
+    kKindPanel = 1u << 2,
 };
 
 class Component {
@@ -143,20 +161,31 @@ public:
     void CancelInvoke(uint64_t id);
     bool IsInvoking() const;
 
-    // Hooks.
+    // Hooks. The per-frame ones (Update, LateUpdate, FixedUpdate) are only called on components
+    // whose class overrides them: the first call that lands on the empty base version takes the
+    // component out of that loop for good. An override must therefore never call the base
+    // Component hook itself.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void FixedUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+
+protected:
+    // Called from the constructors of the kinds' base classes.
+    void AddKind(uint32_t kinds) { kinds_ |= kinds; }
 
 private:
     friend class GameObject;
     friend class Scene;
+    enum Hook : uint8_t { kUpdate = 0, kLateUpdate = 1, kFixedUpdate = 2, kHookCount = 3 };
+    void NoHook(Hook h);
     GameObject* owner_ = nullptr;
+    uint8_t noHooks_ = 0;  // bit per Hook: the class does nothing there
+    uint32_t kinds_ = 0;   // ComponentKind bits
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -195,6 +224,8 @@ public:
     bool isDestroyed() const { return destroyPending_; }
 
     ObjectHandle handle() const { return handle_; }
+    // False when no component of that kind (ComponentKind bits) was ever added here.
+    bool MayHave(uint32_t kinds) const { return (kinds_ & kinds) != 0; }
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -261,6 +292,7 @@ private:
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     int layer_ = 0;
+    uint32_t kinds_ = 0;  // ComponentKind bits of every component ever added
     ObjectHandle handle_{};
 };
 
@@ -339,13 +371,20 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     uint32_t id_ = 0;
-    std::vector<Component*> updateList_;  // creation order; nulls compacted lazily
-    // The live components only, in creation order: what the per-frame loops walk.
-    std::vector<Component*> liveList_;
-    uint64_t liveVersion_ = 0;  // moves with every change of liveList_
+    // Per frame hook, the live components that do something there, in creation order: what
+    // the per-frame loops walk.
+    struct HookList {
+        std::vector<Component*> list;
+        uint64_t version = 0;  // moves with every change of list
+    };
+    HookList hooks_[Component::kHookCount];
+    // The first component of v created at `order` or later (v is in creation order).
+    static std::vector<Component*>::iterator ByCreation(std::vector<Component*>& v, uint64_t order);
+    bool WantsHook(const Component* c, Component::Hook h) const;
+    void SetListed(Component* c, Component::Hook h, bool listed);
     void SetLive(Component* c, bool live);
     template <class Fn>
-    void ForEachLive(Fn fn);
+    void ForEachLive(Component::Hook h, Fn fn);
     std::vector<ObjectHandle> pendingDestroy_;
     uint64_t nextCreationOrder_ = 1;
     bool inUpdate_ = false;

@@ -86,6 +86,17 @@ bool DrawList::ClipRun(const Run& run, float x0, float y0, float x1, float y1) {
     return true;
 }
 
+bool DrawList::StartsWithOpaqueCover(int w, int h, float texSize) const {
+    if (runs_.empty()) return false;
+    const Run& run = runs_.front();
+    RectQuad q;
+    if (run.mode != kOpaque || run.page < 0 || run.indexCount < 6 ||
+        !MatchRectQuad(vertices_.data() + run.firstVertex, indices_.data() + run.firstIndex, q, texSize))
+        return false;
+    SnapRectQuad(q, texSize, texSize);
+    return q.color.a == 255 && q.x0 <= 0 && q.y0 <= 0 && q.x1 >= float(w) && q.y1 >= float(h) && CanBlit(q, true);
+}
+
 void DrawList::AddRect(int page, const RectQuad& q, int mode) {
     SDL_Vertex* v = AddTriangles(page, 4, kRectQuadIndices, 6, mode);
     RectQuadCorners(q, v);
@@ -129,7 +140,25 @@ void DrawList::AppendTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SD
     for (int k = 1; k + 1 < int(poly.size()); ++k) outIndices_.insert(outIndices_.end(), {base, base + k, base + k + 1});
 }
 
-void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bool legacy) {
+bool DrawList::Submit(SDL_Renderer* r, SpriteAtlas& atlas, const Run& run) {
+    SDL_Texture* tex = run.page >= 0 ? atlas.PageTexture(run.page) : nullptr;
+    const bool opaque = run.mode == kOpaque && tex;
+    if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    const int rc = SDL_RenderGeometry(r, tex, outVertices_.data(), int(outVertices_.size()), outIndices_.data(),
+                                      int(outIndices_.size()));
+    if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (rc != 0) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            Log::Warning(std::string("SDL_RenderGeometry failed: ") + SDL_GetError());
+        }
+        return false;
+    }
+    return true;
+}
+
+void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bool legacy, SDL_Surface* direct) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(r, &w, &h) != 0) w = h = 0;
     if (legacy || w <= 0 || h <= 0) {
@@ -138,46 +167,74 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
     }
     const float x0 = -kClipMargin, y0 = -kClipMargin, x1 = float(w) + kClipMargin, y1 = float(h) + kClipMargin;
     const float texSize = float(atlas.pageSize());
+    const BlitTarget target = MakeBlitTarget(r, direct);
+    // SDL may still hold the clear and fills queued before this list.
+    bool sdlQueued = true;
     for (const Run& run : runs_) {
-        SDL_Texture* tex = run.page >= 0 ? atlas.PageTexture(run.page) : nullptr;
+        const bool textured = run.page >= 0;
+        const SDL_Surface* pagePixels = direct && textured ? atlas.PagePixels(run.page) : nullptr;
+        const SpanTable* spans = pagePixels ? atlas.PageSpans(run.page) : nullptr;
+        const bool opaque = run.mode == kOpaque;
         const SDL_Vertex* v = vertices_.data() + run.firstVertex;
         const int* idx = indices_.data() + run.firstIndex;
         outVertices_.clear();
         outIndices_.clear();
-        int rects = 0;
+        int rects = 0, blits = 0, filled = 0, sdlTriangles = 0;
+        bool drew = false;
+        auto submit = [&] {
+            if (outIndices_.empty()) return;
+            if (Submit(r, atlas, run)) {
+                drew = true;
+                sdlTriangles += int(outIndices_.size()) / 3;
+            }
+            sdlQueued = true;
+            outVertices_.clear();
+            outIndices_.clear();
+        };
+        // Whatever SDL holds is drawn before pixels are written directly, so it stays beneath.
+        auto beforeDirect = [&] {
+            submit();
+            if (sdlQueued) {
+                SDL_RenderFlush(r);
+                sdlQueued = false;
+            }
+        };
         for (int t = 0; t + 2 < run.indexCount;) {
             RectQuad q;
-            if (t + 5 < run.indexCount && MatchRectQuad(v, idx + t, q, tex ? texSize : 0.0f)) {
+            if (t + 5 < run.indexCount && MatchRectQuad(v, idx + t, q, textured ? texSize : 0.0f)) {
                 t += 6;
-                if (tex) SnapRectQuad(q, texSize, texSize);
+                if (textured) SnapRectQuad(q, texSize, texSize);
                 if (!ClipRectQuad(q, 0, 0, float(w), float(h))) continue;
+                ++rects;
+                if (spans && CanBlit(q, opaque)) {
+                    beforeDirect();
+                    BlitRect(target, pagePixels, *spans, q, opaque);
+                    ++blits;
+                    drew = true;
+                    continue;
+                }
                 const int base = int(outVertices_.size());
                 outVertices_.resize(size_t(base) + 4);
                 RectQuadCorners(q, outVertices_.data() + base);
                 for (int k : kRectQuadIndices) outIndices_.push_back(base + k);
-                ++rects;
                 continue;
             }
-            AppendTriangle(v[idx[t]], v[idx[t + 1]], v[idx[t + 2]], x0, y0, x1, y1);
+            if (spans) {
+                beforeDirect();
+                BlitTriangle(target, pagePixels, v[idx[t]], v[idx[t + 1]], v[idx[t + 2]]);
+                ++filled;
+                drew = true;
+            } else {
+                AppendTriangle(v[idx[t]], v[idx[t + 1]], v[idx[t + 2]], x0, y0, x1, y1);
+            }
             t += 3;
         }
-        if (outIndices_.empty()) continue;
-        const bool opaque = run.mode == kOpaque && tex;
-        if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        const int rc = SDL_RenderGeometry(r, tex, outVertices_.data(), int(outVertices_.size()), outIndices_.data(),
-                                          int(outIndices_.size()));
-        if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        if (rc != 0) {
-            static bool warned = false;
-            if (!warned) {
-                warned = true;
-                Log::Warning(std::string("SDL_RenderGeometry failed: ") + SDL_GetError());
-            }
-            continue;
-        }
+        submit();
+        if (!drew) continue;
         ++stats.drawCalls;
-        stats.triangles += int(outIndices_.size()) / 3;
+        stats.triangles += sdlTriangles + 2 * blits + filled;
         stats.rects += rects;
+        stats.blits += blits;
     }
     Clear();
 }

@@ -7,6 +7,10 @@
 // target as a rectangle, put on whole pixels (at its texel size when it is drawn within about
 // a pixel of it) and written in the corner order the software renderer copies. Other
 // triangles are cut to the target as triangles.
+//
+// Given the surface the software renderer draws into (see SoftBlit.h), Flush writes those
+// rectangles into it itself and hands SDL only the rest, flushing SDL's queue before each
+// direct write so the draw order stays as emitted.
 #pragma once
 
 #include <SDL.h>
@@ -34,7 +38,13 @@ public:
     // Triangles are first cut to the target (a run that stays on it is drawn as it is).
     // With `legacy`, the triangles are drawn exactly as given (only cut to the target): the
     // picture of before, for comparisons.
-    void Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bool legacy = false);
+    // With `direct` (the target's pixels), rectangles are copied straight into it.
+    void Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bool legacy = false,
+               SDL_Surface* direct = nullptr);
+
+    // Whether the first thing the list draws is an opaque copy over the whole w × h target (so
+    // a clear beneath it would never show).
+    bool StartsWithOpaqueCover(int w, int h, float texSize) const;
 
     // Appends a rectangle as a quad in SDL's rectangle corner order.
     void AddRect(int page, const RectQuad& q, int mode = kBlend);
@@ -43,6 +53,8 @@ public:
 
 private:
     void FlushLegacy(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, int w, int h);
+    // Draws what the output buffers hold of a run through SDL; false when SDL refused it.
+    bool Submit(SDL_Renderer* r, SpriteAtlas& atlas, const Run& run);
     // Appends one triangle to the output buffers, cut to the box when it reaches out of it.
     void AppendTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, float x0, float y0, float x1,
                         float y1);

@@ -7,6 +7,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/SpriteAtlas.h"
 
 namespace engine {
@@ -16,8 +17,9 @@ RenderSystem& RenderSystem::Get() {
     return r;
 }
 
-void RenderSystem::Init(SDL_Renderer* r) {
+void RenderSystem::Init(SDL_Renderer* r, SDL_Surface* target) {
     renderer_ = r;
+    target_ = target;
     SpriteAtlas::Get().SetRenderer(r);
 }
 
@@ -25,6 +27,7 @@ void RenderSystem::Shutdown() {
     SpriteAtlas::Get().ReleaseTextures();
     SpriteAtlas::Get().SetRenderer(nullptr);
     renderer_ = nullptr;
+    target_ = nullptr;
 }
 
 void RenderSystem::CollectVisible(const Camera& cam, std::vector<Renderer*>& out) const {
@@ -56,7 +59,7 @@ void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         if (pass.full) ++stats_.clears;
     }
-    pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_);
+    pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
     ++stats_.cameras;
 }
 
@@ -209,8 +212,14 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         lastSignature_ = sig;
         haveLast_ = true;
     }
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(r);
+    direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
+    // An opaque background copied over the whole target first is the frame's fill.
+    const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&
+                         passes_[0].list.StartsWithOpaqueCover(width, height, float(SpriteAtlas::Get().pageSize()));
+    if (!covered) {
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(r);
+    }
     ++stats_.clears;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i]);

@@ -33,6 +33,7 @@ struct RenderStats {
     int meshesDrawn = 0;   // other renderers that emitted triangles
     int triangles = 0;
     int rects = 0;     // quads drawn as rectangles (copies in the software renderer)
+    int blits = 0;     // of those, copies written straight into the target's pixels
     int cameras = 0;
     int clears = 0;    // fills of the whole target
     bool skipped = false;  // the frame was the same as the last one drawn and was left as it was
@@ -42,7 +43,9 @@ class RenderSystem {
 public:
     static RenderSystem& Get();
 
-    void Init(SDL_Renderer* r);
+    // `target`: the surface a software renderer was created on, so that rectangle copies can
+    // be written into it directly (a software-rendered window's surface is found on its own).
+    void Init(SDL_Renderer* r, SDL_Surface* target = nullptr);
     void Shutdown();
     // Draws a frame; false when it was skipped (see SetSkipUnchangedFrames).
     bool Render(SDL_Renderer* r, int width, int height);
@@ -88,6 +91,8 @@ private:
     uint64_t FrameSignature(const SDL_Color& clear) const;
 
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* target_ = nullptr;  // the offscreen surface renderer_ draws into, if known
+    SDL_Surface* direct_ = nullptr;  // this frame's target for direct copies (null: SDL draws all)
     Color clearColor_{0.16f, 0.12f, 0.24f, 1.0f};
     RenderStats stats_;
     bool legacy_ = false;

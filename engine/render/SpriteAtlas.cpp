@@ -367,6 +367,7 @@ bool SpriteAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
     Page pg;
     pg.pixels = NewPagePixels(ps);
     if (!pg.pixels) return false;
+    pg.spans.Reset(ps, ps);
     pg.shelves.push_back(Shelf{0, h, w});
     pg.nextY = h;
     pages_.push_back(std::move(pg));
@@ -405,6 +406,7 @@ void SpriteAtlas::PlaceInto(const Entry& e, SDL_Surface* argb, SpriteFrame& fram
     if (pg.pixels) {
         SDL_BlitSurface(argb, nullptr, pg.pixels, &dst);
         pg.dirty = Union(pg.dirty, SDL_Rect{x, y, w, h});
+        pg.spans.Invalidate(y, h);
     } else if (SDL_Surface* slot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
         // The page lives in its texture only: the raster goes there with its padding, at the
         // next PageTexture.
@@ -458,6 +460,19 @@ SDL_Texture* SpriteAtlas::PageTexture(int page) {
     // A renderer that keeps its own copy of the texture (a GPU driver) needs ours no more.
     if (!keepPixels_ || dropUploaded_) FreePagePixels(pg.pixels);
     return pg.texture;
+}
+
+const SDL_Surface* SpriteAtlas::PagePixels(int page) const {
+    if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
+    return pages_[size_t(page)].pixels;
+}
+
+const SpanTable* SpriteAtlas::PageSpans(int page) {
+    if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
+    Page& pg = pages_[size_t(page)];
+    if (!pg.pixels) return nullptr;  // the page lives in its texture only
+    if (pg.spans.stale()) pg.spans.Update(pg.pixels);
+    return &pg.spans;
 }
 
 void SpriteAtlas::ReleaseTextures() {

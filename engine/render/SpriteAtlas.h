@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/SoftBlit.h"
 
 namespace engine {
 
@@ -90,6 +91,10 @@ public:
 
     // Texture of a page for the current renderer (created or refreshed on demand).
     SDL_Texture* PageTexture(int page);
+    // A page's pixels (ARGB8888) and its span table, brought up to date with them, for copies
+    // written straight into the target. Null for a page that does not exist.
+    const SDL_Surface* PagePixels(int page) const;
+    const SpanTable* PageSpans(int page);
 
     // The render system drives these.
     void SetRenderer(SDL_Renderer* r);  // releases textures made for another renderer
@@ -143,6 +148,7 @@ private:
         SDL_Surface* pixels = nullptr;
         SDL_Texture* texture = nullptr;
         SDL_Rect dirty{0, 0, 0, 0};
+        SpanTable spans;
         // Rasters placed while the page has no pixels in memory (they live in its texture):
         // the slot with its padding, uploaded at the next PageTexture.
         std::vector<std::pair<SDL_Rect, SDL_Surface*>> pending;

@@ -54,7 +54,10 @@ int ClipEdge(const SDL_Vertex* in, int n, SDL_Vertex* out, bool xAxis, float lim
 
 }  // namespace
 
-UIPanel::UIPanel() { SetSortingLayer(SortingLayer::UI); }
+UIPanel::UIPanel() {
+    AddKind(kKindPanel);
+    SetSortingLayer(SortingLayer::UI);
+}
 UIPanel::~UIPanel() = default;
 
 void UIPanel::SetDepth(int d) { depth_ = d; }
@@ -96,15 +99,18 @@ float UIPanel::finalAlpha() const {
     float a = alpha();
     for (const Transform* t = transform()->parent(); t; t = t->parent()) {
         const GameObject* o = t->gameObject();
-        if (auto* w = o->GetComponent<Widget>()) a *= w->alpha();
-        if (auto* p = o->GetComponent<UIPanel>()) a *= p->alpha();
+        if (o->MayHave(kKindWidget))
+            if (auto* w = o->GetComponent<Widget>()) a *= w->alpha();
+        if (o->MayHave(kKindPanel))
+            if (auto* p = o->GetComponent<UIPanel>()) a *= p->alpha();
     }
     return a;
 }
 
 UIPanel* UIPanel::Find(const GameObject* obj) {
     for (const Transform* t = obj ? obj->transform() : nullptr; t; t = t->parent())
-        if (auto* p = t->gameObject()->GetComponent<UIPanel>()) return p;
+        if (t->gameObject()->MayHave(kKindPanel))
+            if (auto* p = t->gameObject()->GetComponent<UIPanel>()) return p;
     return nullptr;
 }
 

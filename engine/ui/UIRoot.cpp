@@ -212,42 +212,49 @@ struct Candidate {
 
 int MaxWidgetDepthBelow(GameObject* obj, const UIPanel* panel, bool& found) {
     int best = INT32_MIN;
-    for (Widget* w : obj->GetComponents<Widget>())
-        if (w->isActiveAndEnabled() && UIPanel::Find(obj) == panel) {
-            best = std::max(best, w->depth());
-            found = true;
-        }
+    if (obj->MayHave(kKindWidget))
+        for (Widget* w : obj->GetComponents<Widget>())
+            if (w->isActiveAndEnabled() && UIPanel::Find(obj) == panel) {
+                best = std::max(best, w->depth());
+                found = true;
+            }
     for (Transform* ch : obj->transform()->children())
         if (ch->gameObject()->activeInHierarchy()) best = std::max(best, MaxWidgetDepthBelow(ch->gameObject(), panel, found));
     return best;
 }
 
 // `point`: only colliders over this world point count (nullptr: every collider, tested at its
-// own object's position for the panel's clip area).
+// own object's position for the panel's clip area). Called on an object active in the
+// hierarchy; its children are then active exactly when they are active themselves.
 void HitRec(GameObject* obj, const Camera& cam, const Vec2* point, float z, int& visit, std::vector<Candidate>& out) {
-    if (!obj->activeInHierarchy()) return;
     ++visit;
-    for (Collider2D* col : obj->GetComponents<Collider2D>()) {
-        const Vec2 world = point ? *point : obj->transform()->position().xy();
-        if (!col->isActiveAndEnabled() || !cam.DrawsLayer(obj->layer()) || (point && !col->OverlapPoint(world)))
-            continue;
-        UIPanel* panel = UIPanel::Find(obj);
-        if (panel && (!panel->isActiveAndEnabled() || !panel->IsVisibleAt(world))) continue;
-        int depth = 0;
-        if (auto* w = obj->GetComponent<Widget>(); w && w->isActiveAndEnabled()) {
-            depth = w->depth();
-        } else {
-            bool found = false;
-            int d = MaxWidgetDepthBelow(obj, panel, found);
-            if (found) depth = d;
+    if (obj->MayHave(kKindCollider)) {
+        for (const auto& comp : obj->components()) {
+            auto* col = dynamic_cast<Collider2D*>(comp.get());
+            if (!col) continue;
+            const Vec2 world = point ? *point : obj->transform()->position().xy();
+            // (a destroyed component is never active and enabled)
+            if (!col->isActiveAndEnabled() || !cam.DrawsLayer(obj->layer()) || (point && !col->OverlapPoint(world)))
+                continue;
+            UIPanel* panel = UIPanel::Find(obj);
+            if (panel && (!panel->isActiveAndEnabled() || !panel->IsVisibleAt(world))) continue;
+            int depth = 0;
+            if (auto* w = obj->GetComponent<Widget>(); w && w->isActiveAndEnabled()) {
+                depth = w->depth();
+            } else {
+                bool found = false;
+                int d = MaxWidgetDepthBelow(obj, panel, found);
+                if (found) depth = d;
+            }
+            Candidate c{obj, Vec3{world.x, world.y, z}, panel ? panel->sortingLayer() : 0,
+                        panel ? panel->sortingOrder() : 0, panel ? panel->depth() : 0, panel ? panel->serial() : 0,
+                        depth, visit};
+            out.push_back(c);
+            break;
         }
-        Candidate c{obj, Vec3{world.x, world.y, z}, panel ? panel->sortingLayer() : 0,
-                    panel ? panel->sortingOrder() : 0, panel ? panel->depth() : 0, panel ? panel->serial() : 0,
-                    depth, visit};
-        out.push_back(c);
-        break;
     }
-    for (Transform* ch : obj->transform()->children()) HitRec(ch->gameObject(), cam, point, z, visit, out);
+    for (Transform* ch : obj->transform()->children())
+        if (ch->gameObject()->activeSelf()) HitRec(ch->gameObject(), cam, point, z, visit, out);
 }
 
 }  // namespace
@@ -270,7 +277,8 @@ void UIRaycaster::Collect(const Vec2* world, std::vector<PointerHit>& hits) {
     const Camera* cam = root_->ResolveCamera();
     std::vector<Candidate> found;
     int visit = 0;
-    HitRec(root_->gameObject(), *cam, world, root_->transform()->position().z, visit, found);
+    if (root_->gameObject()->activeInHierarchy())
+        HitRec(root_->gameObject(), *cam, world, root_->transform()->position().z, visit, found);
     std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         if (a.layer != b.layer) return a.layer > b.layer;
         if (a.order != b.order) return a.order > b.order;

@@ -45,7 +45,7 @@ SpriteFrame UIFillContext::Acquire(SpriteId id, float scale) const {
 
 // --- Widget -------------------------------------------------------------------------------
 
-Widget::Widget() = default;
+Widget::Widget() { AddKind(kKindWidget); }
 Widget::~Widget() = default;
 
 void Widget::SetDepth(int d) {
@@ -93,9 +93,10 @@ float Widget::finalAlpha() const {
     const GameObject* self = gameObject();
     for (const Transform* t = self->transform(); t; t = t->parent()) {
         const GameObject* o = t->gameObject();
-        if (o != self)
+        if (o != self && o->MayHave(kKindWidget))
             if (auto* w = o->GetComponent<Widget>()) a *= w->alpha();
-        if (auto* p = o->GetComponent<UIPanel>()) a *= p->alpha();
+        if (o->MayHave(kKindPanel))
+            if (auto* p = o->GetComponent<UIPanel>()) a *= p->alpha();
     }
     return a;
 }

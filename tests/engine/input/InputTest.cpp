@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,22 @@ TEST_F(InputTest, PressCapturesReleaseWhileEnterExitFollowThePointer) {
     EXPECT_EQ(a->GetComponent<Probe>()->last.position, At(2, 1));
     Move(At(5, 5));
     EXPECT_EQ(Take(), (V{"B:exit"}));
+}
+
+TEST_F(InputTest, APressLooksAgainWhenTheEnterHandlerChangedWhatLiesUnderThePointer) {
+    GameObject* top = Piece("Top", 1, 1, -1);
+    GameObject* below = Piece("Below", 1, 1, 0);
+    // Entering Top hides it: the press that follows must land on what is there now.
+    top->GetComponent<Probe>()->onEvent = [top](const std::string& what) {
+        if (what == "enter") top->SetActive(false);
+    };
+    Down(At(1, 1));
+    EXPECT_EQ(Input::Get().captured(), below);
+    Up(At(1, 1));
+    const V got = Take();
+    EXPECT_EQ(got.front(), "Top:enter");
+    EXPECT_NE(std::find(got.begin(), got.end(), "Below:down"), got.end());
+    EXPECT_NE(std::find(got.begin(), got.end(), "Below:click1"), got.end());
 }
 
 TEST_F(InputTest, ClickOnlyWhenReleasedOverThePressedTarget) {

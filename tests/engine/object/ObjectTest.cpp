@@ -99,6 +99,107 @@ TEST_F(ObjectTest, SetParentKeepsWorldPlacement) {
     EXPECT_EQ(a->transform()->Find("b"), nullptr);
 }
 
+// The per-frame loops only visit components whose class does something in that hook. Each kind
+// below does one thing; the log shows who was called, in which order, and that nothing that
+// works in a hook is ever left out of it (after being switched off and on, or through a base).
+struct Updater : Component {
+    std::vector<std::string>* log;
+    std::string tag;
+    Updater(std::vector<std::string>* l, std::string t) : log(l), tag(std::move(t)) {}
+    void Update() override { log->push_back(tag); }
+};
+struct DerivedUpdater : Updater {
+    using Updater::Updater;
+};
+struct LateOnly : Component {
+    std::vector<std::string>* log;
+    explicit LateOnly(std::vector<std::string>* l) : log(l) {}
+    void LateUpdate() override { log->push_back("late"); }
+};
+struct FixedOnly : Component {
+    int ticks = 0;
+    void FixedUpdate() override { ++ticks; }
+};
+struct StartOnly : Component {
+    std::vector<std::string>* log;
+    explicit StartOnly(std::vector<std::string>* l) : log(l) {}
+    void Start() override { log->push_back("start"); }
+};
+
+TEST_F(ObjectTest, FrameHooksReachEveryComponentThatUsesThemInCreationOrder) {
+    GameObject* o = GameObject::Create("o");
+    o->AddComponent<Updater>(&log, "u1");
+    o->AddComponent<StartOnly>(&log);
+    auto* late = o->AddComponent<LateOnly>(&log);
+    auto* fixed = o->AddComponent<FixedOnly>();
+    o->AddComponent<DerivedUpdater>(&log, "u2");
+    // Reaching the empty base Update by hand before the first frame must not cost the
+    // component its Start.
+    auto* early = GameObject::Create("early")->AddComponent<StartOnly>(&log);
+    early->Update();
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"u1", "start", "u2", "start", "late"}));
+    log.clear();
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"u1", "u2", "late", "u1", "u2", "late"}));
+
+    // Off and on again: the components that work come back, in their places.
+    log.clear();
+    o->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(log.empty());
+    o->SetActive(true);
+    late->SetEnabled(false);
+    late->SetEnabled(true);
+    const int ticksBefore = fixed->ticks;
+    Frames(6);  // 0.1 s: five fixed ticks
+    EXPECT_GE(fixed->ticks - ticksBefore, 4);
+    ASSERT_EQ(log.size(), 18u);
+    EXPECT_EQ((std::vector<std::string>(log.begin(), log.begin() + 3)), (std::vector<std::string>{"u1", "u2", "late"}));
+
+    // A component that uses a hook, added to an object whose others do not, is called too.
+    log.clear();
+    o->AddComponent<Updater>(&log, "u3");
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"u1", "u2", "u3", "late"}));
+}
+
+TEST_F(ObjectTest, SettingTheSameTransformValueKeepsCachesAndANewOneRefreshesThem) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", parent->transform());
+    parent->transform()->SetLocalPosition({1, 0, 0});
+    child->transform()->SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(child->transform()->position(), Vec3(2, 0, 0));
+
+    const uint64_t stamp = SceneStamp();
+    parent->transform()->SetLocalPosition({1, 0, 0});
+    parent->transform()->SetLocalScale({1, 1, 1});
+    parent->transform()->SetLocalRotationZ(0);
+    child->transform()->SetPosition({2, 0, 0});  // works out the local position it already has
+    EXPECT_EQ(SceneStamp(), stamp);
+
+    struct Case {
+        const char* what;
+        void (*change)(Transform*);
+        Vec3 childWorld;
+    } cases[] = {
+        {"move", [](Transform* t) { t->SetLocalPosition({3, 0, 0}); }, {4, 0, 0}},
+        {"scale", [](Transform* t) { t->SetLocalScale({2, 2, 1}); }, {5, 0, 0}},
+        // -0 is another value to the bit: it counts as a change and nothing breaks.
+        {"negative zero", [](Transform* t) { t->SetLocalRotationZ(-0.0f); }, {5, 0, 0}},
+        {"turn", [](Transform* t) { t->SetLocalRotationZ(90); }, {3, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = SceneStamp();
+        c.change(parent->transform());
+        EXPECT_NE(SceneStamp(), before);
+        const Vec3 p = child->transform()->position();
+        EXPECT_NEAR(p.x, c.childWorld.x, 1e-5);
+        EXPECT_NEAR(p.y, c.childWorld.y, 1e-5);
+    }
+}
+
 TEST_F(ObjectTest, TemplatesBuildNewTrees) {
     Scene::RegisterTemplate("test/box", [](Transform* parent) {
         GameObject* o = GameObject::Create("box", parent);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "RenderFixture.h"
+#include "engine/render/RenderSystem.h"
 
 using engine::SpriteAtlas;
 using engine::SpriteRenderer;
@@ -15,14 +16,21 @@ namespace {
 
 class AtlasPagesTest : public testsupport::RenderFixture {
 protected:
+    // Pages that give up their pixels once uploaded, as under a renderer that keeps its own
+    // copy of the textures. Such a renderer draws through SDL, never by direct copies into a
+    // surface, so the test does too (direct copies read the pixels and never upload them).
+    static void DropUploadedPixels(bool on) {
+        SpriteAtlas::Get().SetDropUploadedPixels(on);
+        engine::RenderSystem::Get().SetLegacyDrawPath(on);
+    }
     void TearDown() override {
-        SpriteAtlas::Get().SetDropUploadedPixels(false);
+        DropUploadedPixels(false);
         RenderFixture::TearDown();
     }
 };
 
 TEST_F(AtlasPagesTest, SpritesPlacedAfterTheUploadStillShow) {
-    SpriteAtlas::Get().SetDropUploadedPixels(true);
+    DropUploadedPixels(true);
     MakeCamera(5.0f);  // 20 px per unit
     MakeSprite("red", {-2, 0, 0});
     Render();
@@ -53,7 +61,7 @@ TEST_F(AtlasPagesTest, ANewRendererGetsItsTexturesFromThePixelsKeptOrFromFreshRa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drop ? "pixels dropped" : "pixels kept");
         SpriteAtlas::Get().Clear();
-        SpriteAtlas::Get().SetDropUploadedPixels(c.drop);
+        DropUploadedPixels(c.drop);
         SpriteRenderer* red = MakeSprite("red", {-2, 0, 0});
         Render();
         ASSERT_TRUE(Near(Pixel(60, 100), kRed));

@@ -114,6 +114,27 @@ TEST_F(UIDepthTest, UIWidgetsCatchThePointerBeforeTheBoard) {
     EXPECT_EQ(TopAt(Px(0, 200)), cell);
 }
 
+TEST_F(UIDepthTest, HitsFollowActivationDownTheTreeAndCollidersAddedLater) {
+    GameObject* group = Child("group");
+    GameObject* inner = Child("inner", group->transform());
+    UISprite* s = Sprite("red", {0, 0}, {100, 100}, 0, inner->transform());
+    Frames(1);
+    EXPECT_EQ(TopAt(Px(0, 0)), nullptr);  // a widget without a collider takes no hit
+    s->SetAutoResizeCollider(true);         // the collider comes after the widget
+    Frames(1);
+    EXPECT_EQ(TopAt(Px(0, 0)), s->gameObject());
+    for (GameObject* off : {group, inner, s->gameObject()}) {
+        SCOPED_TRACE(off->name());
+        off->SetActive(false);
+        EXPECT_EQ(TopAt(Px(0, 0)), nullptr);
+        off->SetActive(true);
+        EXPECT_EQ(TopAt(Px(0, 0)), s->gameObject());
+    }
+    root->gameObject()->SetActive(false);
+    EXPECT_EQ(TopAt(Px(0, 0)), nullptr);
+    root->gameObject()->SetActive(true);
+}
+
 TEST_F(UIDepthTest, ClippedAwayWidgetsNeitherDrawNorTakeHits) {
     auto* clipObj = Child("clip");
     auto* clip = clipObj->AddComponent<UIPanel>();

@@ -175,6 +175,7 @@ protected:
         EXPECT_LE(o.agreement.farShare, kMaxFarShare) << name;
         if (expectRects) {
             EXPECT_GT(o.fast.rects, 0) << name << ": nothing was drawn as a rectangle";
+            EXPECT_GT(o.fast.blits, 0) << name << ": no rectangle was copied into the target directly";
         }
         EXPECT_EQ(o.fast.clears, 1) << name;
     }
@@ -284,6 +285,7 @@ TEST_F(BoardDrawPathCompareTest, TheBoardAndItsScreenLookAsBefore) {
     EXPECT_LE(o.agreement.mean, kMaxMean);
     EXPECT_LE(o.agreement.farShare, kMaxFarShare);
     EXPECT_GT(o.fast.rects, 81) << "the pieces are drawn as rectangles";
+    EXPECT_GT(o.fast.blits, 81) << "and copied into the target directly";
     EXPECT_EQ(o.fast.clears, 1);
 }
 
