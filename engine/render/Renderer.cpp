@@ -35,7 +35,11 @@ float Renderer::SortDepth() const { return transform() ? transform()->position()
 float Renderer::DensityFor(const Affine2& m, const RenderView& view) {
     float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
     float s = std::max(sx, sy);
-    if (!(s > 0) || !std::isfinite(s)) s = 1;
+    if (!std::isfinite(s)) s = 1;
+    // A zero scale (a widget popping in from nothing) shows nothing: no detail is needed, and
+    // the sprite is rasterised again as it grows. Read as scale 1 it asked for the density of
+    // a world-sized drawing, hundreds of times its own, and got a page-sized raster.
+    if (!(s > 0)) return 0;
     return view.ppu * s;
 }
 

@@ -245,7 +245,8 @@ const SpriteFrame& SpriteAtlas::Acquire(SpriteId id, float ppu) {
         return e.frame;
     }
     if (e.unreadable) return Acquire(placeholderId_, ppu);
-    if (!(ppu > 0) || !std::isfinite(ppu)) ppu = 100.0f;
+    if (!std::isfinite(ppu)) ppu = 100.0f;
+    if (!(ppu > 0)) ppu = 1.0f;  // drawn at no size: the least raster
     if (e.frame.page >= 0 && ppu <= e.density * 1.05f) {
         if (const SpriteFrame* f = DrawnSize(e, ppu)) return *f;
         return e.frame;

@@ -1,6 +1,7 @@
 // Atlas pages under a renderer that keeps its own copy of the textures: the atlas frees its
 // pixels once uploaded, sprites placed later go straight to the texture, and a renderer change
-// rasterises the sprites again instead of drawing from pixels that are gone.
+// rasterises the sprites again instead of drawing from pixels that are gone. And what a sprite
+// scaled to nothing costs in the pages.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -71,6 +72,28 @@ TEST_F(AtlasPagesTest, ANewRendererGetsItsTexturesFromThePixelsKeptOrFromFreshRa
         EXPECT_EQ(SpriteAtlas::Get().rasterCount() - rasters, c.extraRasters);
         red->gameObject()->SetActive(false);
     }
+}
+
+// A widget popping in from scale 0 under a scaled parent (the UI root) once asked for the
+// density of scale 1, hundreds of times its real one, and got a page-sized raster.
+TEST_F(AtlasPagesTest, ASpriteScaledToNothingGetsTheLeastRasterAndGrowsWithItsScale) {
+    MakeCamera(5.0f);  // 20 px per unit
+    auto* parent = engine::GameObject::Create("root");
+    parent->transform()->SetLocalScale({0.05f, 0.05f, 1});
+    SpriteRenderer* red = MakeSprite("red");
+    red->transform()->SetParent(parent->transform(), false);
+    red->transform()->SetLocalScale({0, 0, 1});
+    Render();
+    auto rasterWidth = [&] {
+        const engine::SpriteFrame& f = SpriteAtlas::Get().Acquire(red->spriteId(), 1.0f);
+        return (f.u1 - f.u0) * float(SpriteAtlas::Get().pageSize());
+    };
+    EXPECT_LE(rasterWidth(), 2.0f);
+    red->transform()->SetLocalScale({100, 100, 1});  // 5 world units: 100 px
+    Render();
+    EXPECT_GE(rasterWidth(), 100.0f);
+    EXPECT_TRUE(Near(Pixel(100, 100), kRed));
+    EXPECT_TRUE(Near(Pixel(52, 100), kRed));
 }
 
 }  // namespace
