@@ -28,33 +28,6 @@ std::vector<uint8_t> Pack(const std::string& password, const std::string& text =
     return bytes.value_or(std::vector<uint8_t>{});
 }
 
-// An archive with one entry under traditional PKWARE encryption, written with libzip
-// directly: its password check is a single byte, so about one wrong password in 256 passes
-// it and only the CRC at the end of the data catches it.
-std::optional<std::vector<uint8_t>> PackTraditional(const std::string& text, const std::string& password) {
-    if (!zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1)) return std::nullopt;
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    zip_t* za = zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &err);
-    zip_error_fini(&err);
-    if (!za) return std::nullopt;
-    zip_source_keep(src);
-    zip_source_t* data = zip_source_buffer(za, text.data(), text.size(), 0);
-    const zip_int64_t idx = zip_file_add(za, "t.txt", data, 0);
-    zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_TRAD_PKWARE, password.c_str());
-    if (zip_close(za) != 0) return std::nullopt;
-    zip_source_open(src);
-    zip_source_seek(src, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(src);
-    zip_source_seek(src, 0, SEEK_SET);
-    std::vector<uint8_t> out(static_cast<size_t>(size));
-    zip_source_read(src, out.data(), zip_uint64_t(size));
-    zip_source_close(src);
-    zip_source_free(src);
-    return out;
-}
-
 // One entry written with libzip directly, with the given encryption and compression.
 std::optional<std::vector<uint8_t>> PackWith(const std::string& text, const std::string& password, uint16_t encryption,
                                              int32_t compression) {
@@ -79,6 +52,14 @@ std::optional<std::vector<uint8_t>> PackWith(const std::string& text, const std:
     zip_source_close(src);
     zip_source_free(src);
     return out;
+}
+
+// An archive with one entry under traditional PKWARE encryption, written with libzip
+// directly: its password check is a single byte, so about one wrong password in 256 passes
+// it and only the CRC at the end of the data catches it.
+std::optional<std::vector<uint8_t>> PackTraditional(const std::string& text, const std::string& password) {
+    if (!zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1)) return std::nullopt;
+    return PackWith(text, password, ZIP_EM_TRAD_PKWARE, ZIP_CM_DEFAULT);
 }
 
 // What libzip itself decrypts from entry 0 (the reference for our own reading).
