@@ -51,6 +51,7 @@ class StageLauncher : public engine::Component {
 public:
     int stage = 0;
     std::optional<Stage> file;  // --stage-file: this level instead of a packaged one
+    std::string fileName;       // and the name it is shown by
     Bot* bot = nullptr;         // --bot: starts with the level
     bool tutorial = false;      // --tutorial: the stage's pages show, as after the goal window
     void Update() override {
@@ -63,6 +64,7 @@ public:
             MatchManager::Instance->m_StageIndex = stage;
             MatchManager::Instance->m_LevelFromFile = true;
             MatchManager::Instance->m_LevelFile = *file;
+            MatchManager::Instance->m_LevelName = fileName;
             MatchManager::Instance->StartGame(*file);
         } else {
             MatchManager::Instance->StartGame(stage);
@@ -268,6 +270,7 @@ int RunGame(const Options& opts) {
                 auto* launcher = engine::GameObject::Create("StageLauncher")->AddComponent<StageLauncher>();
                 launcher->stage = opts.stage;
                 launcher->file = level;
+                if (level) launcher->fileName = std::filesystem::path(opts.stageFile).stem().string();
                 launcher->tutorial = opts.tutorial;
                 if (opts.bot) {
                     bot = engine::GameObject::Create("Bot")->AddComponent<Bot>();

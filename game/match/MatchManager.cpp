@@ -197,6 +197,10 @@ Board* MatchManager::GetBoard(int x, int y) const {
     return i < m_ListBoard.size() ? m_ListBoard[i] : nullptr;
 }
 
+std::string MatchManager::GetStageText() const {
+    return m_LevelFromFile && !m_LevelName.empty() ? m_LevelName : std::to_string(m_StageIndex);
+}
+
 void MatchManager::StartGame(int stage) {
     m_StageIndex = stage;
     m_LevelFromFile = false;

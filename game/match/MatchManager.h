@@ -185,6 +185,8 @@ public:
     bool m_LevelFromFile = false;
     // That level as the file gave it, for a replay from the end windows.
     std::optional<Stage> m_LevelFile;
+    // The file's name without its folder and extension ("152" for assets/stages/A/152.txt).
+    std::string m_LevelName;
     // Frames the current step has been current (the harness's watchdog reads it).
     int64_t m_StepFrames = 0;
     // While set, every step entered is recorded with the frame (tests).
@@ -204,7 +206,9 @@ public:
     void EndGame();
     Board* GetBoard(int x, int y) const;
     ColorType GetRandomColor();
-    std::string GetStageText() const { return std::to_string(m_StageIndex); }
+    // What the play screen and the windows call the level: its stage number, or a level file's
+    // name (a level file is no stage: its number is 0).
+    std::string GetStageText() const;
     bool TutorialCheck();
     void StageFailCount(bool isfail);
     void Analytics_GameEnd(bool isClear);

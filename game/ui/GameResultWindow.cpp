@@ -111,7 +111,7 @@ void GameResultWindow::OnInit() {
 
     StageItemManager* sim = StageItemManager::Instance;
     MatchManager* mm = MatchManager::Instance;
-    SetText(m_titleTxt, "Level " + std::to_string(sim ? sim->NowPlayStage : 0));
+    SetText(m_titleTxt, "Level " + (mm ? mm->GetStageText() : std::to_string(sim ? sim->NowPlayStage : 0)));
     SetText(m_rewardGold, "+" + std::to_string(nowgold));
 
     for (engine::UISprite* star : m_resultStar) Show(star->gameObject(), false);

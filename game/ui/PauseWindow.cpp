@@ -8,6 +8,7 @@
 #include "game/core/SoundManager.h"
 #include "game/match/MatchManager.h"
 #include "game/services/AdManager.h"
+#include "game/ui/GameContinueWindow.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/WindowTemplates.h"
 
@@ -92,7 +93,8 @@ void PauseWindow::ReplayAction() {
     if (mm->m_CSD && mm->m_CSD->limit_Move <= kReplayFailMoves) mm->StageFailCount(true);
     mm->Analytics_GameEnd(false);
     if (WindowManager::instance) WindowManager::instance->CloseAll();
-    if (GameManager::Instance) GameManager::Instance->GameStart(mm->m_StageIndex);
+    // The same replay as the end windows': a level from a file starts over from the file.
+    ReplayStage();
 }
 
 void PauseWindow::QuitClick() {

@@ -187,6 +187,25 @@ TEST_F(EndWindowsScriptTest, RunningOutOfMovesOffersAFreeContinueThatAddsFiveMov
     EXPECT_EQ(after.at("coins"), offer.at("coins"));
 }
 
+TEST_F(EndWindowsScriptTest, ALevelFileGoesByItsFileNameAndThePauseWindowsRetryStartsTheFileOver) {
+    fs::path d = Fresh("pause_retry");
+    const std::string firstSwap = ThreeMoves().substr(0, ThreeMoves().find('\n') + 1);
+    GameRun r = RunFile(d, "wait-screen ThreeMatch\nwait-idle\n" + firstSwap +
+                               "wait-idle\ndump moved.json\nkey back\nwait-window pause_window\ntap-name replay\n"
+                               "wait-window mission_window\nwait-idle\ndump replay.json\nshot replay.png\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const json moved = ReadJson(d / "moved.json");
+    EXPECT_EQ(moved.at("moves_left"), 2);
+    EXPECT_TRUE(HasLabel(moved, "Stage three_moves")) << "the play screen names the file, not stage 0";
+    EXPECT_FALSE(HasLabel(moved, "Stage 0"));
+    const json replay = ReadJson(d / "replay.json");
+    EXPECT_EQ(replay.at("screen"), "ThreeMatch") << "not the world map: the file is no packaged stage";
+    EXPECT_TRUE(replay.at("windows").empty());
+    EXPECT_EQ(replay.at("moves_left"), 3) << "the level file starts over";
+    EXPECT_EQ(replay.at("score"), 0);
+    EXPECT_TRUE(HasLabel(replay, "Stage three_moves"));
+}
+
 TEST_F(EndWindowsScriptTest, DecliningTheContinueEndsAtGameOverAndTheMapOrAReplay) {
     fs::path d = Fresh("decline");
     GameRun r = RunFile(d, ToContinue() +
