@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/SpriteRenderer.h"
+#include "engine/tween/Tween.h"
+#include "game/board/GravityDisplayer.h"
 #include "support/BoardFixture.h"
 
 namespace {
@@ -396,6 +398,30 @@ TEST_F(GravityTest, LeavingTheWalkOutOverAFullBoardChangesNoFall) {
     // Both kinds of frame were played, so the comparison held the shortcut to the full walk.
     EXPECT_GT(fullFrames, 0);
     EXPECT_GT(emptyFrames, 0);
+}
+
+// A tap on a piece hides every drop arrow: the ones that show fade out over 0.3 s, the hidden
+// ones (most of the field) start no fade at all.
+TEST_F(GravityTest, ATapFadesTheArrowsThatShowAndLeavesTheHiddenOnesAlone) {
+    LoadField(StageText{}.Json());
+    ASSERT_TRUE(Settle());
+    At(4, 0)->m_GravityDisplayer->Play();
+    Frames(20);  // the wave is a few cells down the column
+    auto showing = [&] {
+        int n = 0;
+        for (Board* b : match->m_ListBoard) n += b->m_GravityDisplayer->m_target->alpha() > 0;
+        return n;
+    };
+    const int shown = showing();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 81);
+    const int before = engine::TweenEngine::Instance().LiveTweens();
+    Item::RaiseOnClickItem(At(0, 8)->m_item);
+    EXPECT_EQ(engine::TweenEngine::Instance().LiveTweens() - before, shown);
+    Frames(10);
+    EXPECT_EQ(showing(), shown) << "the fade takes 0.3 s";
+    Frames(9);
+    EXPECT_EQ(showing(), 0);
 }
 
 }  // namespace
