@@ -143,7 +143,7 @@ GameObject* BuildPiece(ItemType type, Transform* parent) {
     auto* sr = spriteObj->AddComponent<engine::SpriteRenderer>();
     sr->SetSortingLayer(engine::SortingLayer::Board);
     sr->SetMaskable(true);  // hidden outside the field, in holes and in empty spawners
-    go->AddComponent<engine::BoxCollider2D>()->size = {0.72f, 0.72f};
+    go->AddComponent<engine::BoxCollider2D>()->SetSize({0.72f, 0.72f});
 
     if (type == ItemType::TimeBomb) {
         // The count, on the picture so that it pulses with it.
@@ -260,10 +260,10 @@ void ItemManager::Awake() {
     Instance = this;
     RegisterTemplates();
     m_Raycaster = std::make_unique<engine::ColliderRaycaster>(engine::PointerRaycaster::kPriorityBoard);
-    m_Raycaster->screenToWorld = [this](engine::Vec2 s) {
+    m_Raycaster->SetScreenToWorld([this](engine::Vec2 s) {
         engine::Camera* cam = BoardCamera();
         return cam ? cam->ScreenToWorldPoint({s.x, s.y, 0}) : engine::Vec3{s.x, s.y, 0};
-    };
+    });
 }
 
 void ItemManager::Start() {
