@@ -161,6 +161,7 @@ uint64_t Hash(uint64_t h, const void* data, size_t n) {
 namespace {
 constexpr size_t kMaxParts = 12;        // parts of the target drawn again in one frame
 constexpr int64_t kWholeShare = 60;     // percent: changes covering more redraw the target whole
+constexpr size_t kRealign = 8;          // pieces looked past, each way, to pair the frames again
 
 SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect u;
@@ -179,7 +180,7 @@ uint64_t RenderSystem::FrameKey(const SDL_Color& clear) const {
     const int64_t atlas = SpriteAtlas::Get().contentStamp();
     h = Hash(h, &atlas, sizeof atlas);
     h = Hash(h, &clear, sizeof clear);
-    const int size[3] = {width_, height_, legacy_ ? 1 : 0};
+    const int size[4] = {width_, height_, legacy_ ? 1 : 0, direct_ ? 1 : 0};
     return Hash(h, size, sizeof size);
 }
 
@@ -209,7 +210,8 @@ void RenderSystem::ListDrawn(std::vector<Drawn>& out) const {
         const DrawList& list = p.list;
         for (const auto& run : list.runs()) {
             const int kind[2] = {run.page, run.mode};
-            const uint64_t runHash = Hash(14695981039346656037ull, kind, sizeof kind);
+            // Seeded with the pass, so a piece pairs only with itself under the same camera.
+            const uint64_t runHash = Hash(head, kind, sizeof kind);
             const SDL_Vertex* v = list.vertices().data() + run.firstVertex;
             const int* idx = list.indices().data() + run.firstIndex;
             for (int t = 0; t + 2 < run.indexCount;) {
@@ -223,8 +225,12 @@ void RenderSystem::ListDrawn(std::vector<Drawn>& out) const {
                     if (fate != QuadFate::Rect) continue;
                     const bool acrossX = std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * texSize) > 0.01f;
                     const bool acrossY = std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * texSize) > 0.01f;
-                    const bool stretched =
-                        run.page >= 0 && (acrossX || acrossY) && !FlatTexels(run.page, q, texSize, acrossX, acrossY);
+                    // Written straight into the target, a stretched copy samples by each pixel's
+                    // centre wherever it is cut; only SDL's copy needs taking whole.
+                    const bool bySdl = !direct_ || !SpriteAtlas::Get().PagePixels(run.page) ||
+                                       !CanBlit(q, run.mode == DrawList::kOpaque);
+                    const bool stretched = run.page >= 0 && (acrossX || acrossY) && bySdl &&
+                                           !FlatTexels(run.page, q, texSize, acrossX, acrossY);
                     out.push_back({Hash(runHash, &q, sizeof q), box(q.x0, q.y0, q.x1, q.y1), stretched});
                     continue;
                 }
@@ -301,18 +307,37 @@ void RenderSystem::FindChanges(const std::vector<Drawn>& was, const std::vector<
     while (head < n && was[head] == now[head]) ++head;
     size_t tail = 0;
     while (tail < n - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
-    if (was.size() == now.size()) {
-        for (size_t i = head; i < now.size() - tail; ++i)
-            if (!(was[i] == now[i])) {
-                AddChange(was[i].box);
-                AddChange(now[i].box);
+    // Between them, the pieces are lined up again after each difference (a particle born or
+    // gone shifts the rest): those paired keep their order on both sides, and every piece left
+    // unpaired, before or now, marks its part.
+    const size_t wasEnd = was.size() - tail, nowEnd = now.size() - tail;
+    size_t i = head, j = head;
+    while (i < wasEnd && j < nowEnd) {
+        if (was[i] == now[j]) {
+            ++i, ++j;
+            continue;
+        }
+        // The nearest pair again: skip a pieces before and b now, fewest first.
+        size_t skipWas = 1, skipNow = 1;
+        for (size_t d = 1; d <= 2 * kRealign; ++d) {
+            bool found = false;
+            for (size_t a = d > kRealign ? d - kRealign : 0; a <= std::min(d, kRealign); ++a) {
+                const size_t b = d - a;
+                if (i + a < wasEnd && j + b < nowEnd && was[i + a] == now[j + b]) {
+                    skipWas = a, skipNow = b, found = true;
+                    break;
+                }
             }
-    } else {
-        // Pieces came or went: everything between the common start and end may differ.
-        for (size_t i = head; i < was.size() - tail; ++i) AddChange(was[i].box);
-        for (size_t i = head; i < now.size() - tail; ++i) AddChange(now[i].box);
+            if (found) break;
+        }
+        for (size_t k = 0; k < skipWas; ++k) AddChange(was[i + k].box);
+        for (size_t k = 0; k < skipNow; ++k) AddChange(now[j + k].box);
+        i += skipWas;
+        j += skipNow;
     }
-    // A stretched copy that a part reaches is drawn whole, so the part grows to hold it.
+    for (; i < wasEnd; ++i) AddChange(was[i].box);
+    for (; j < nowEnd; ++j) AddChange(now[j].box);
+    // A stretched copy that SDL draws and a part reaches is drawn whole, so the part grows to hold it.
     for (bool grown = true; grown && !changed_.empty();) {
         grown = false;
         for (const Drawn& d : now) {
@@ -364,6 +389,7 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         passes_[passCount_].list.Clear();
         if (PrepareCamera(*cameras_[i], i == 0 && firstClears, passes_[passCount_])) ++passCount_;
     }
+    direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
     bool whole = true;
     if (skipUnchanged_) {
         const uint64_t key = FrameKey(c);
@@ -385,7 +411,6 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         lastKey_ = key;
         haveLast_ = true;
     }
-    direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
     if (whole) {
         // An opaque background copied over the whole target first is the frame's fill.
         const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&

@@ -106,8 +106,9 @@ private:
     struct Drawn {
         uint64_t hash;
         SDL_Rect box;
-        // A stretched copy: cut by a part's edge it would sample its texels a little
-        // differently, so a part it reaches takes all of it.
+        // A stretched copy that SDL draws: cut by a part's edge, SDL's copy would sample its
+        // texels a little differently, so a part it reaches takes all of it. (Our own copies
+        // sample by each target pixel's centre however they are cut.)
         bool whole = false;
         bool operator==(const Drawn& o) const {
             return hash == o.hash && box.x == o.box.x && box.y == o.box.y && box.w == o.box.w && box.h == o.box.h;
