@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "BenchApp.h"
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
@@ -17,26 +18,15 @@ namespace {
 
 void BM_FrameWith2000TweenedSprites(benchmark::State& state) {
     using namespace engine;
-    Log::SetQuiet(true);
-    AppConfig cfg;
-    cfg.headless = true;
-    cfg.renderHeadless = state.range(0) != 0;
-    cfg.seed = 7;
-    cfg.width = 540;
-    cfg.height = 960;
-    cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
-    auto app = std::make_unique<App>(cfg);
-    if (!app->Init()) {
-        state.SkipWithError("app init failed");
-        return;
-    }
+    auto app = StartBenchApp(state, 7, state.range(0) != 0);
+    if (!app) return;
     Resources::SetRoot(CRUMBFALL_RESOURCES_DIR);
     {
         Scene scene;
         TweenEngine::Instance().SetCapacity(3000, 1000);
         GameObject* camObj = GameObject::Create("cam");
         camObj->transform()->SetLocalPosition({0, 0, -10});
-        camObj->AddComponent<Camera>()->orthographicSize = 5.9f;
+        camObj->AddComponent<Camera>()->SetOrthographicSize(5.9f);
         const char* sprites[] = {"piece_red", "piece_blue", "piece_yellow"};
         for (int i = 0; i < 2000; ++i) {
             GameObject* o = GameObject::Create("s");
