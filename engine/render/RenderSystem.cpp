@@ -391,10 +391,11 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         lastKey_ = key;
         haveLast_ = true;
     }
+    // An opaque background copied over the whole target first is the frame's fill (and each
+    // part's).
+    const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&
+                         passes_[0].list.StartsWithOpaqueCover(width, height, texSize);
     if (whole) {
-        // An opaque background copied over the whole target first is the frame's fill.
-        const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&
-                             passes_[0].list.StartsWithOpaqueCover(width, height, float(SpriteAtlas::Get().pageSize()));
         if (!covered) {
             SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
             SDL_RenderClear(r);
@@ -404,14 +405,18 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i]);
         stats_.redrawnPixels = width * height;
     } else {
-        // Only the parts that changed: each cleared, then every camera drawn into it.
+        // Only the parts that changed: each cleared (unless the background covers it), then every
+        // camera drawn into it.
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         for (size_t k = 0; k < changed_.size(); ++k) {
             const SDL_Rect& part = changed_[k];
-            SDL_RenderSetClipRect(r, &part);
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRect(r, &part);
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            if (!covered) {
+                SDL_RenderSetClipRect(r, &part);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRect(r, &part);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            }
             for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i], &part);
             stats_.redrawnPixels += part.w * part.h;
         }

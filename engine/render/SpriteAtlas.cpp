@@ -309,14 +309,19 @@ const SpriteFrame* SpriteAtlas::DrawnSize(Entry& e, float ppu) {
             s.lastUse = frameNumber_;
             return &s.frame;
         }
-    if (near(e.askedDensity)) {
-        ++e.askedCount;
-    } else {
-        e.askedDensity = ppu;
-        e.askedCount = 1;
+    auto asked = std::find_if(e.asked.begin(), e.asked.end(), [&](const Entry::Asked& a) { return near(a.density); });
+    if (asked == e.asked.end()) {
+        if (int(e.asked.size()) < kDrawnSizes) {
+            asked = e.asked.insert(e.asked.end(), Entry::Asked{});
+        } else {
+            asked = std::min_element(e.asked.begin(), e.asked.end(),
+                                     [](const Entry::Asked& a, const Entry::Asked& b) { return a.lastUse < b.lastUse; });
+        }
+        *asked = Entry::Asked{ppu, 0, 0};
     }
-    if (e.askedCount < kSteadyDraws) return nullptr;
-    e.askedCount = 0;
+    asked->lastUse = ++drawSerial_;
+    if (++asked->count < kSteadyDraws) return nullptr;
+    e.asked.erase(asked);
     float density = ppu;
     SDL_Surface* argb = Rasterise(e, density);
     if (!argb) return nullptr;
@@ -541,7 +546,7 @@ void SpriteAtlas::ResetPages(bool keepDensity) {
     for (auto& e : entries_) {
         e.frame.page = -1;
         e.sized.clear();
-        e.askedCount = 0;
+        e.asked.clear();
         if (!keepDensity) e.density = 0;
     }
     usedArea_ = wastedArea_ = 0;

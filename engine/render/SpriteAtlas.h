@@ -57,7 +57,8 @@ public:
     static constexpr int kDefaultPageSize = 2048;
     static constexpr int kMaxSpritePixels = 2048 - 2 * kPadding;
     static constexpr int kDrawnSizes = 3;
-    // Draws at one size (within 0.4 %) before that size gets a raster of its own.
+    // Draws at one size (within 0.4 %) before that size gets a raster of its own; up to
+    // kDrawnSizes sizes drawn lately are counted side by side, the least recently drawn giving way.
     static constexpr int kSteadyDraws = 24;
 
     static SpriteAtlas& Get();
@@ -141,8 +142,15 @@ private:
             int64_t lastUse = 0;
         };
         std::vector<Sized> sized;  // rasters at the sizes it is drawn (SVG only)
-        float askedDensity = 0;    // the density asked lately, and how many draws in a row
-        int askedCount = 0;
+        // The sizes it was drawn at lately without a raster of their own (a sprite can be drawn
+        // at several sizes each frame: a piece on the board and the same piece as a goal icon),
+        // each with its count of draws.
+        struct Asked {
+            float density = 0;
+            int count = 0;
+            int64_t lastUse = 0;
+        };
+        std::vector<Asked> asked;
         bool unreadable = false;   // sized by its header, but the drawing does not parse
     };
     struct Shelf {
@@ -187,6 +195,7 @@ private:
     int64_t wastedArea_ = 0;  // pixels of slots left behind by sprites rasterised again
     int rasterCount_ = 0;
     int64_t frameNumber_ = 0;
+    int64_t drawSerial_ = 0;  // counts draws that ask for a size without a raster
     int64_t contentStamp_ = 0;
     SpriteId whiteId_ = kNoSprite;
     SpriteId placeholderId_ = kNoSprite;

@@ -118,6 +118,31 @@ TEST_F(SpriteTest, RasterisedOnceAtTheNeededDensityAndAgainWhenTheScreenChanges)
     EXPECT_TRUE(Near(Pixel(138, 200), 0xFF000000));
 }
 
+TEST_F(SpriteTest, ASpriteDrawnSteadilyAtSeveralSizesEachFrameGetsARasterOfEachSize) {
+    // Like a piece colour on the board (fifteen pieces a little smaller than the first raster,
+    // made for a bounce) and the same piece as a goal icon, drawn after them every frame.
+    SpriteAtlas& atlas = SpriteAtlas::Get();
+    MakeCamera(5.0f);  // 20 pixels a unit: the 100-unit sprite is 20 pixels at scale 1
+    MakeSprite("redblue", {0, 4, 0})->transform()->SetLocalScale({3, 3, 1});  // 60 pixels
+    Render();
+    for (int i = 0; i < 15; ++i)
+        MakeSprite("redblue", {-4.0f + 0.5f * float(i), 0, 0})->transform()->SetLocalScale({2.8f, 2.8f, 1});
+    MakeSprite("redblue", {0, -4, 0})->transform()->SetLocalScale({2.3f, 2.3f, 1});
+    for (int i = 0; i < 30; ++i) Render();  // the icon, drawn once a frame, takes 24 frames
+    const int rasters = atlas.rasterCount();
+    for (int i = 0; i < 10; ++i) Render();
+    EXPECT_EQ(atlas.rasterCount(), rasters) << "steady sizes rasterise nothing more";
+
+    // Each size has a raster the draw path copies texel for texel (within the pixel and a
+    // quarter it puts on whole texels).
+    const engine::SpriteId id = atlas.Find("redblue");
+    for (float scale : {3.0f, 2.8f, 2.3f}) {
+        const engine::SpriteFrame& f = atlas.Acquire(id, 20.0f * scale);
+        EXPECT_NEAR((f.u1 - f.u0) * float(atlas.pageSize()), 20.0f * scale, 1.25f) << "drawn at scale " << scale;
+        EXPECT_NEAR((f.v1 - f.v0) * float(atlas.pageSize()), 20.0f * scale, 1.25f) << "drawn at scale " << scale;
+    }
+}
+
 TEST_F(SpriteTest, RegisteredSurfaceIsDrawnAndCanBeReplaced) {
     MakeCamera(5.0f);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 20, 32, SDL_PIXELFORMAT_ABGR8888);

@@ -1,6 +1,7 @@
 // A window at rest draws again only the parts of a frame that look different: the world map
-// under its drifting clouds redraws a small share of its pixels, and every frame drawn in part
-// or left out is exactly the picture a full drawing gives.
+// under its drifting clouds and a field waiting for a move, each with or without a window over
+// it, redraw a small share of their pixels, and every frame drawn in part or left out is exactly
+// the picture a full drawing gives.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,15 @@ protected:
         return r;
     }
 
+    // Frames were drawn (`minDrawn` or more), in parts that cover less than 15 % of the pixels
+    // on average, and every frame checked matched a full drawing.
+    void ExpectRestInParts(const Rest& r, int minDrawn) {
+        EXPECT_GE(r.drawn, minDrawn) << "nothing moved";
+        EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
+        EXPECT_GT(r.checked, 10);
+        EXPECT_EQ(r.lost, 0) << "a frame drawn in part or left out looked different from a full drawing";
+    }
+
     // A developer start on a stage's field, as `--stage N` gives, settled and waiting for a move.
     void StartStage(int stage) {
         BuildPlayScene(PlaySceneOptions{true, false});
@@ -95,10 +105,7 @@ TEST_F(IdleFrameTest, TheWorldMapRedrawsOnlyWhereSomethingMoved) {
     const Rest r = RunAtRest(600);
     // The clouds drift about five pixels a second and a few buttons pulse: frames change, but
     // only in small parts.
-    EXPECT_GT(r.drawn, 10) << "nothing moved";
-    EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
-    EXPECT_GT(r.checked, 10);
-    EXPECT_EQ(r.lost, 0) << "a frame left out looked different from the one shown";
+    ExpectRestInParts(r, 10);
 }
 
 TEST_F(IdleFrameTest, AWindowOverTheMapRedrawsOnlyWhereSomethingMoved) {
@@ -110,22 +117,16 @@ TEST_F(IdleFrameTest, AWindowOverTheMapRedrawsOnlyWhereSomethingMoved) {
     ASSERT_TRUE(WindowManager::instance->IsActive(WindowIds::game_quit_window));
     // The window's dim is one plain square stretched over the whole screen: cut, it loses nothing.
     const Rest r = RunAtRest(600);
-    EXPECT_GT(r.drawn, 10) << "nothing moved";
-    EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
-    EXPECT_GT(r.checked, 10);
-    EXPECT_EQ(r.lost, 0);
+    ExpectRestInParts(r, 10);
 }
 
 TEST_F(IdleFrameTest, AFieldWaitingForAMoveRedrawsOnlyWhereSomethingMoved) {
     StartStage(3);
-    // The pieces sparkle and blink over the floor tiles (drawn a little smaller than their
-    // texels) and confetti drifts behind the board: small parts, each cut through the tiles and
-    // the board's frame they cross.
+    // The pieces sparkle and blink and confetti drifts behind the board, coming and going: small
+    // parts, each cut through the pieces, floor tiles and frame it crosses (the goal icon's
+    // colour is drawn at two sizes, and copies are stretched until their rasters come).
     const Rest r = RunAtRest(600);
-    EXPECT_GT(r.drawn, 100) << "nothing moved";
-    EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
-    EXPECT_GT(r.checked, 10);
-    EXPECT_EQ(r.lost, 0) << "a frame drawn in part looked different from a full drawing";
+    ExpectRestInParts(r, 100);
 }
 
 TEST_F(IdleFrameTest, ThePauseWindowOverPlayRedrawsOnlyWhereSomethingMoved) {
@@ -133,11 +134,9 @@ TEST_F(IdleFrameTest, ThePauseWindowOverPlayRedrawsOnlyWhereSomethingMoved) {
     WindowManager::instance->Open(WindowIds::pause_window);
     Frames(120);
     ASSERT_TRUE(WindowManager::instance->IsActive(WindowIds::pause_window));
+    // The pieces still idle under the window's dim.
     const Rest r = RunAtRest(600);
-    EXPECT_GT(r.drawn, 100) << "nothing moved";
-    EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
-    EXPECT_GT(r.checked, 10);
-    EXPECT_EQ(r.lost, 0);
+    ExpectRestInParts(r, 100);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteAtlas.h"
 #include "game/board/Board.h"
 #include "game/board/Item.h"
 #include "game/board/ItemManager.h"
@@ -58,13 +59,20 @@ protected:
     std::pair<int, int> Changed(const std::string& name, const std::function<void(bool)>& hide, SDL_Rect box,
                                 int threshold = 0) {
         Render();  // the first drawing of a new sprite may still move the atlas
-        std::vector<uint32_t> with = Render();
         const auto dir = std::filesystem::path(CRUMBFALL_RESOURCES_DIR).parent_path() / "test-artefacts";
         std::filesystem::create_directories(dir);
-        EXPECT_TRUE(app->SaveScreenshot((dir / (name + ".png")).string()));
-        hide(true);
-        std::vector<uint32_t> without = Render();
-        hide(false);
+        // A sprite drawn steadily at one size gets a raster of that size on a later drawing: the
+        // two pictures compared come from the same rasters.
+        std::vector<uint32_t> with, without;
+        for (int tries = 0; tries < 60; ++tries) {
+            const int64_t atlas = engine::SpriteAtlas::Get().contentStamp();
+            with = Render();
+            EXPECT_TRUE(app->SaveScreenshot((dir / (name + ".png")).string()));
+            hide(true);
+            without = Render();
+            hide(false);
+            if (engine::SpriteAtlas::Get().contentStamp() == atlas) break;
+        }
         int inside = 0, outside = 0;
         const int w = app->screenWidth();
         for (size_t i = 0; i < with.size(); ++i) {
