@@ -247,9 +247,7 @@ struct TweenEngine::Impl {
     // --- targets -----------------------------------------------------------------------
 
     static bool LinkAlive(const ObjectHandle& h) {
-        if (h.generation == 0) return true;
-        GameObject* o = h.Get();
-        return o && !o->isDestroyed();
+        return h.generation == 0 || h.Get() != nullptr;  // Get answers no for an object pending destruction
     }
     bool LinksAlive(Node& n) {
         if (!LinkAlive(n.link)) return false;
