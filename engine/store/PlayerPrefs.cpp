@@ -1,5 +1,6 @@
 #include "engine/store/PlayerPrefs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -106,6 +107,44 @@ void LoadFile(Store& s, const fs::path& file) {
     s.values = std::move(values);
 }
 
+// A text as a JSON string. The store's values are mostly Base64 and plain keys, which need no
+// escaping and are copied as they are; any other text goes through the JSON library, so the
+// file stays byte for byte what the library writes (bad UTF-8 replaced by U+FFFD).
+void AppendJsonString(std::string& out, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    out.push_back('"');
+    out += text;
+    out.push_back('"');
+}
+
+// The file's text: one object of strings, keys sorted, a tab per level and a final newline.
+std::string StoreText(const Store& s) {
+    if (s.values.empty()) return "{}\n";
+    size_t size = 4;
+    for (const auto& [k, v] : s.values) size += k.size() + v.size() + 8;
+    std::string text;
+    text.reserve(size);
+    text += "{\n";
+    bool first = true;
+    for (const auto& [k, v] : s.values) {
+        if (!first) text += ",\n";
+        first = false;
+        text.push_back('\t');
+        AppendJsonString(text, k);
+        text += ": ";
+        AppendJsonString(text, v);
+    }
+    text += "\n}\n";
+    return text;
+}
+
 bool SaveLocked(Store& s) {
     if (!s.open) {
         if (!s.warnedNotOpen) Log::Warning("PlayerPrefs: Save before Open; kept in memory only");
@@ -118,16 +157,13 @@ bool SaveLocked(Store& s) {
         return true;
     }
     if (!s.dirty) return true;
-    nlohmann::json j = nlohmann::json::object();
-    for (const auto& [k, v] : s.values) j[k] = v;
     std::string text;
     try {
-        text = j.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
+        text = StoreText(s);
     } catch (...) {
         Log::Error("PlayerPrefs: cannot serialise the store");
         return false;
     }
-    text.push_back('\n');
     std::error_code ec;
     fs::create_directories(s.dir, ec);
     std::string error;

@@ -119,6 +119,11 @@ void GravityDisplayer::Disable() {
     AnimationRoutine = {};
     if (!m_target) return;
     m_fade.Kill();
+    // Every arrow hears every tap on a piece; one that shows nothing has nothing to fade.
+    if (m_target->alpha() <= 0) {
+        m_target->SetAlpha(0);
+        return;
+    }
     engine::SpriteRenderer* target = m_target;
     const bool fixed = m_Board && m_Board->IsPanelFixed();
     // Fade linearly from the current opacity; a fixed cell keeps it until the end.

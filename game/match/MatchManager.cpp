@@ -13,6 +13,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/store/PlayerPrefs.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
@@ -287,6 +288,17 @@ bool MatchManager::TutorialCheck() {
     return TutorialManager::Instance->Tutorial_Start(m_StageIndex, 0, 10);
 }
 
+namespace {
+// The end of a level saves its record, the stage's counters and what the end window sets,
+// each through its own Save: while one of these lives, the store is written once at its end.
+struct OneStoreWrite {
+    OneStoreWrite() { engine::PlayerPrefs::HoldSaves(); }
+    ~OneStoreWrite() { engine::PlayerPrefs::ReleaseSaves(); }
+    OneStoreWrite(const OneStoreWrite&) = delete;
+    OneStoreWrite& operator=(const OneStoreWrite&) = delete;
+};
+}  // namespace
+
 static GameData* CurrentGameData() {
     return GameManager::Instance ? GameManager::Instance->m_GameData.get() : nullptr;
 }
@@ -368,6 +380,7 @@ void MatchManager::GoToEditor() {
 }
 
 void MatchManager::GameClear() {
+    const OneStoreWrite oneWrite;
     StageItemManager* sim = StageItemManager::Instance;
     GameData* gd = CurrentGameData();
     bool fromEditor = (GameManager::Instance && GameManager::Instance->isPlayFromEditor) || m_LevelFromFile;
@@ -388,6 +401,7 @@ void MatchManager::GameClear() {
 }
 
 void MatchManager::GameFail() {
+    const OneStoreWrite oneWrite;
     MissionManager* mm = MissionManager::Instance;
     FailType type = mm ? mm->m_FailType : FailType::None;
     int n = CountineFail;

@@ -270,7 +270,14 @@ public:
     void GenerateNewItems(Stage& stage, bool flag);
     bool MatchsCheckAndChange(Stage& stage);
     // One frame of gravity and refill: the refill walk from every drop start, in order.
+    // The walk changes a cell only where it finds one without a piece that could hold one
+    // (a fall, a spawn, a feeding side drawn); over a board without such a cell it only
+    // reads, so the frame leaves it out.
     void GravityDropFrame();
+    // True when some cell could hold a piece and holds none.
+    bool AnyCellEmpty() const;
+    // Tests: walk from every drop start even over a full board.
+    static inline bool AlwaysWalkGravity = false;
 
     // --- swap, possible moves, shuffle (MatchManager_Swap.cpp) --------------------------------
     void Switching(Item* a, Item* b);

@@ -190,6 +190,13 @@ engine::Routine MatchManager::RegenMatches(Stage& stage, bool flag) {
     Start_Shuffling();
 }
 
+bool MatchManager::AnyCellEmpty() const {
+    for (const Board* bd : m_ListBoard)
+        if (bd->IsNowItemEmpty()) return true;
+    return false;
+}
+
 void MatchManager::GravityDropFrame() {
+    if (!AlwaysWalkGravity && !AnyCellEmpty()) return;
     for (size_t i = 0; i < m_ListDropStart.size(); ++i) m_ListDropStart[i]->GravityDropItemRow(nullptr);
 }

@@ -173,7 +173,10 @@ void MatchingStep::MergeEffect(const std::vector<Board*>& group, Board* k) {
 }
 
 void MatchingStep::CheckMatchCondition(const std::vector<Board*>& list, bool burst) {
-    for (int r = 6; r >= 0; --r) {
+    // Only cells flagged for a check can start a shape (a piece came to rest there or was
+    // swapped in); most frames have none, and then the seven passes would find nothing.
+    const bool anyFlagged = std::any_of(list.begin(), list.end(), [](const Board* bd) { return bd->IsMatchingCheck; });
+    for (int r = anyFlagged ? 6 : -1; r >= 0; --r) {
         for (Board* bd : list) {
             if (!bd->IsMatchingCheck || bd->IsDropAnim || bd->IsItemBrusting || !bd->IsNowItemMatch())
                 continue;
@@ -187,6 +190,7 @@ void MatchingStep::CheckMatchCondition(const std::vector<Board*>& list, bool bur
             AcceptShape(r, bd);
         }
     }
-    for (Board* bd : list) bd->IsMatchingCheck = false;
+    if (anyFlagged)
+        for (Board* bd : list) bd->IsMatchingCheck = false;
     if (burst) MatchMgr->MatchBrust(list);
 }

@@ -3,10 +3,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/res/TestTempDir.h"
@@ -324,6 +328,40 @@ TEST_F(PlayerPrefsTest, InvalidUtf8IsSavedWithoutCrashing) {
     EXPECT_EQ(PlayerPrefs::GetString("bad"),
               "a\xEF\xBF\xBD"
               "b");
+}
+
+// The file is the JSON library's own pretty form of the map, byte for byte, whatever the texts
+// hold: plain Base64, quotes, backslashes, control characters, UTF-8, bad UTF-8, DEL, nothing.
+TEST_F(PlayerPrefsTest, TheFileIsTheJsonLibrarysTextOfTheMap) {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"5f4dcc3b5aa765d61d8327deb882cf99", "q1w2e3r4t5y6u7i8o9p0+/=="},
+        {"quote\"and\\slash", "tab\there\nnewline\x01\x1f"},
+        {"utf8 \xC3\xA9\xE2\x82\xAC", "\xF0\x9F\x8D\xB0 cake"},
+        {"bad", "a\xFF" "b\xC3"},
+        {"del", "x\x7Fy"},
+        {"empty", ""},
+        {"", "empty key"},
+    };
+    for (size_t n = 0; n <= entries.size(); ++n) {
+        SCOPED_TRACE(n);
+        PlayerPrefs::DeleteAll();
+        nlohmann::json want = nlohmann::json::object();
+        for (size_t i = 0; i < n; ++i) {
+            PlayerPrefs::SetString(entries[i].first, entries[i].second);
+            want[entries[i].first] = entries[i].second;
+        }
+        PlayerPrefs::SetString("written", std::to_string(n));  // always a change to write
+        want["written"] = std::to_string(n);
+        ASSERT_TRUE(PlayerPrefs::Save());
+        std::ifstream in(File(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, want.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n");
+    }
+    PlayerPrefs::DeleteAll();
+    ASSERT_TRUE(PlayerPrefs::Save());
+    std::ifstream in(File(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "{}\n");
 }
 
 TEST(PlayerPrefsDefault, DataDirFollowsXdg) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/SpriteRenderer.h"
+#include "engine/tween/Tween.h"
+#include "game/board/GravityDisplayer.h"
 #include "support/BoardFixture.h"
 
 namespace {
@@ -333,6 +335,93 @@ TEST_F(GravityTest, AFieldRefillingFromEmptySettlesFull) {
         ASSERT_NE(b->m_item->m_SpriteRender, nullptr);
         EXPECT_FALSE(b->m_item->m_SpriteRender->sprite().empty()) << b->X << "," << b->Y;
     }
+}
+
+// A frame over a board where every cell that can hold a piece holds one leaves the walk out.
+// Each field is refilled twice from the same seed, once walking every frame and once with the
+// frames over a full board left out: every frame's board and the logic stream's next draw must
+// be the same, so a cell the test for emptiness missed (a side drawn on an empty cell fed from
+// two sides, a warp exit, a cell beside a hole) shows as a different fall or a different draw.
+TEST_F(GravityTest, LeavingTheWalkOutOverAFullBoardChangesNoFall) {
+    struct Case {
+        const char* what;
+        StageText field;
+        std::vector<std::pair<int, int>> emptied;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"an open field", StageText{}, {{4, 8}, {4, 7}, {0, 0}, {8, 3}}});
+    {
+        StageText t;
+        t.useGravity = true;
+        t.dropDirs[StageText::At(4, 6)] = R"(["U","L"])";
+        t.dropDirs[StageText::At(3, 6)] = R"(["U"])";
+        cases.push_back({"a cell fed from two sides", t, {{4, 6}, {4, 7}, {3, 6}}});
+    }
+    {
+        StageText t;
+        t.noFloor[StageText::At(4, 4)] = Hole();
+        t.items[StageText::At(4, 4)] = "None";
+        t.layers[StageText::At(2, 3)] = Layer("Fixed_Block");
+        t.items[StageText::At(2, 3)] = "None";
+        cases.push_back({"a hole and a fixed block", t, {{4, 5}, {4, 6}, {2, 4}, {2, 5}}});
+    }
+    {
+        StageText t;
+        t.layers[StageText::At(2, 4)] = Layer("Warp_In", 0, 1);
+        t.layers[StageText::At(6, 2)] = Layer("Warp_Out", 0, 1);
+        cases.push_back({"a warp", t, {{6, 2}, {6, 3}, {2, 5}}});
+    }
+    int fullFrames = 0, emptyFrames = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> traces[2];
+        for (int mode = 0; mode < 2; ++mode) {
+            MatchManager::AlwaysWalkGravity = mode == 0;
+            engine::Random::SeedAll(11);
+            LoadField(c.field.Json());
+            ASSERT_TRUE(Settle()) << Grid();
+            for (int round = 0; round < 2; ++round) {
+                for (auto [x, y] : c.emptied) Empty(x, y);
+                for (int f = 0; f < 150; ++f) {
+                    if (mode == 1) (match->AnyCellEmpty() ? emptyFrames : fullFrames) += 1;
+                    Frames(1);
+                    traces[mode].push_back(Grid());
+                }
+                traces[mode].push_back("next draw " + std::to_string(engine::Random::Logic().Next()));
+            }
+        }
+        MatchManager::AlwaysWalkGravity = false;
+        ASSERT_EQ(traces[0].size(), traces[1].size());
+        for (size_t i = 0; i < traces[0].size(); ++i)
+            ASSERT_EQ(traces[1][i], traces[0][i]) << "frame " << i << " of the refill";
+    }
+    // Both kinds of frame were played, so the comparison held the shortcut to the full walk.
+    EXPECT_GT(fullFrames, 0);
+    EXPECT_GT(emptyFrames, 0);
+}
+
+// A tap on a piece hides every drop arrow: the ones that show fade out over 0.3 s, the hidden
+// ones (most of the field) start no fade at all.
+TEST_F(GravityTest, ATapFadesTheArrowsThatShowAndLeavesTheHiddenOnesAlone) {
+    LoadField(StageText{}.Json());
+    ASSERT_TRUE(Settle());
+    At(4, 0)->m_GravityDisplayer->Play();
+    Frames(20);  // the wave is a few cells down the column
+    auto showing = [&] {
+        int n = 0;
+        for (Board* b : match->m_ListBoard) n += b->m_GravityDisplayer->m_target->alpha() > 0;
+        return n;
+    };
+    const int shown = showing();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 81);
+    const int before = engine::TweenEngine::Instance().LiveTweens();
+    Item::RaiseOnClickItem(At(0, 8)->m_item);
+    EXPECT_EQ(engine::TweenEngine::Instance().LiveTweens() - before, shown);
+    Frames(10);
+    EXPECT_EQ(showing(), shown) << "the fade takes 0.3 s";
+    Frames(9);
+    EXPECT_EQ(showing(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/match/steps/MatchingStep.h"
 #include "support/BoardFixture.h"
 
 namespace {
@@ -117,6 +118,38 @@ TEST_F(MatchFindTest, TheCombinedSearchJoinsRowColumnAndSquareWithoutRepeats) {
     EXPECT_TRUE(Board::FindMatches_Color_Check(ColorType::ORANGE, At(3, 6)));
     EXPECT_FALSE(Board::FindMatches_Color_Check(ColorType::RED, At(3, 6)));
     EXPECT_FALSE(Board::FindMatches_Color_Check(ColorType::ORANGE, nullptr));
+}
+
+// The match scan starts shapes only on cells flagged for a check, wherever they lie in the
+// list (the first and the last cell here), finds nothing on a frame without flags, and leaves
+// no flag behind.
+TEST_F(MatchFindTest, TheMatchScanStartsShapesOnlyOnFlaggedCells) {
+    Script({{0, 0}, {1, 0}, {2, 0}, {6, 8}, {7, 8}, {8, 8}});
+    MatchingStep step;
+    step.MatchMgr = match;
+    const Cells topLeft{{0, 0}, {1, 0}, {2, 0}}, bottomRight{{6, 8}, {7, 8}, {8, 8}};
+    struct Case {
+        const char* what;
+        Cells flagged;
+        Cells bursts;
+    } cases[] = {
+        {"no flag", {}, {}},
+        {"the first cell", {{0, 0}}, topLeft},
+        {"the last cell", {{8, 8}}, bottomRight},
+        {"a cell of no line", {{4, 4}}, {}},
+    };
+    for (const Case& c : cases) {
+        for (Board* b : match->m_ListBoard) b->IsMatchingCheck = b->IsMatchBrust = false;
+        for (auto [x, y] : c.flagged) At(x, y)->IsMatchingCheck = true;
+        step.CheckMatchCondition(match->m_ListBoard, false);
+        Cells bursts;
+        for (Board* b : match->m_ListBoard) {
+            if (b->IsMatchBrust) bursts.push_back({b->X, b->Y});
+            EXPECT_FALSE(b->IsMatchingCheck) << c.what << ": " << b->X << "," << b->Y << " still flagged";
+        }
+        std::sort(bursts.begin(), bursts.end());
+        EXPECT_EQ(bursts, c.bursts) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The end of a cleared level in the whole play scene: progress, the stage's record and the
-// result window, each read back from the saved store as a later launch would find it.
+// result window, each read back from the saved store as a later launch would find it, and
+// written there at once.
 #include "engine/store/PlayerPrefs.h"
 #include "game/core/GameData.h"
 #include "game/match/MissionManager.h"
@@ -54,10 +55,13 @@ TEST_P(GameClearTest, ProgressRecordAndResultWindow) {
     for (MissionInfo& m : MissionManager::Instance->List_MsInfo_PC) m.count = 0;
     mm->m_CSD->limit_Move = 0;
     mm->GameScore = c.score;
+    const size_t writesBefore = engine::PlayerPrefs::WriteCount();
     mm->SetStep(StepType::Mission);
     EXPECT_EQ(mm->m_MatchState, MatchState::BonusTime);
     for (int i = 0; i < 3000 && mm->m_MatchState != MatchState::GameClear; ++i) Frames(1);
     ASSERT_EQ(mm->m_MatchState, MatchState::GameClear);
+    // The record, the counters and the result window's progress reach the file in one write.
+    EXPECT_EQ(engine::PlayerPrefs::WriteCount() - writesBefore, 1u);
     ASSERT_EQ(mm->GameScore, c.score);
     auto* w = WindowManager::instance->GetWindow<GameResultWindow>(WindowIds::game_result_window);
     ASSERT_NE(w, nullptr);
