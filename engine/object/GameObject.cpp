@@ -285,6 +285,7 @@ void GameObject::Destroy(GameObject* obj) {
         all.push_back(o);
         for (Transform* c : o->transform_.children_) stack.push_back(c->owner_);
     }
+    if (!all.empty()) BumpHandleStamp();
     for (GameObject* o : all) {
         o->destroyPending_ = true;
         if (o->scene_) o->scene_->liveGeneration_[o->handle_.index] = 0;
@@ -382,6 +383,7 @@ Scene::Scene() {
     static uint32_t s_nextId = 1;
     id_ = s_nextId++;
     g_current = this;
+    BumpHandleStamp();
 }
 
 Scene::~Scene() {
@@ -392,10 +394,14 @@ Scene::~Scene() {
         if (s.obj && !s.obj->transform_.parent_ && !s.obj->destroyPending_) GameObject::Destroy(s.obj.get());
     FlushDestroyed();
     g_current = (prev == this) ? nullptr : prev;
+    BumpHandleStamp();
 }
 
 Scene* Scene::Current() { return g_current; }
-void Scene::SetCurrent(Scene* s) { g_current = s; }
+void Scene::SetCurrent(Scene* s) {
+    g_current = s;
+    BumpHandleStamp();
+}
 
 GameObject* Scene::Adopt(std::unique_ptr<GameObject> obj) {
     uint32_t idx;

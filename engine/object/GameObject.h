@@ -62,6 +62,15 @@ inline uint64_t g_hitStamp = 1;
 inline uint64_t HitStamp() { return detail::g_hitStamp; }
 inline void BumpHitStamp() { ++detail::g_hitStamp; }
 
+// A count that moves whenever a handle that resolved may stop resolving: an object marked for
+// destruction, a scene made, ended or made current. A check of handles that passed at one value
+// still holds while it stays.
+namespace detail {
+inline uint64_t g_handleStamp = 1;
+}
+inline uint64_t HandleStamp() { return detail::g_handleStamp; }
+inline void BumpHandleStamp() { ++detail::g_handleStamp; }
+
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
