@@ -26,6 +26,10 @@ std::vector<Collider2D*>& Colliders() {
     static std::vector<Collider2D*> all;
     return all;
 }
+std::vector<Collider2D*>& LiveColliders() {
+    static std::vector<Collider2D*> live;
+    return live;
+}
 uint64_t g_colliderSerial = 0;
 
 bool HasLiveHandler(const GameObject* o) {
@@ -42,10 +46,27 @@ Collider2D::Collider2D() : serial_(++g_colliderSerial) {
     Colliders().push_back(this);
 }
 Collider2D::~Collider2D() {
+    SetLive(this, false);
     auto& v = Colliders();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 const std::vector<Collider2D*>& Collider2D::All() { return Colliders(); }
+const std::vector<Collider2D*>& Collider2D::Live() { return LiveColliders(); }
+
+void Collider2D::SetLive(Collider2D* c, bool live) {
+    auto& v = LiveColliders();
+    if (live == (c->liveIndex_ != SIZE_MAX)) return;
+    if (live) {
+        c->liveIndex_ = v.size();
+        v.push_back(c);
+        return;
+    }
+    Collider2D* last = v.back();
+    v[c->liveIndex_] = last;
+    last->liveIndex_ = c->liveIndex_;
+    v.pop_back();
+    c->liveIndex_ = SIZE_MAX;
+}
 
 void Collider2D::SetOffset(Vec2 o) {
     if (o == offset_) return;
@@ -99,7 +120,8 @@ void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
     Vec3 w = screenToWorld_(screen);
     std::vector<Found>& found = found_;  // kept from call to call: no allocation per test
     found.clear();
-    for (Collider2D* c : Collider2D::All()) {
+    // Only live colliders can be hit; the order found does not matter, the sort below decides.
+    for (Collider2D* c : Collider2D::Live()) {
         if (!c->isActiveAndEnabled()) continue;
         GameObject* o = c->gameObject();
         if (!o || o->isDestroyed()) continue;

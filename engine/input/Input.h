@@ -107,13 +107,18 @@ public:
     virtual bool OverlapPoint(Vec2 world) const = 0;
     uint64_t serial() const { return serial_; }
     static const std::vector<Collider2D*>& All();
+    // The colliders that are active and enabled now, in no particular order.
+    static const std::vector<Collider2D*>& Live();
 
 protected:
     Vec2 ToLocal(Vec2 world) const;
 
 private:
+    friend class GameObject;  // keeps Live() up to date as activation changes
+    static void SetLive(Collider2D* c, bool live);
     uint64_t serial_;
     Vec2 offset_{0, 0};
+    size_t liveIndex_ = SIZE_MAX;  // place in Live(), SIZE_MAX: not there
 };
 
 class BoxCollider2D : public Collider2D {

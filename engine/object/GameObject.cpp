@@ -23,8 +23,7 @@ std::unordered_map<std::string, Scene::TemplateBuilder>& Templates() {
 
 GameObject* ObjectHandle::Get() const {
     if (generation == 0 || !g_current) return nullptr;
-    GameObject* o = g_current->Resolve(*this);
-    return (o && !o->isDestroyed()) ? o : nullptr;
+    return g_current->ResolveLive(*this);
 }
 
 // ----------------------------------------------------------------------------------------
@@ -186,6 +185,13 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 // ----------------------------------------------------------------------------------------
 // Component
 
+// A component that takes part in hit tests went live or stopped being live.
+void GameObject::NoteHitLive(Component* c) {
+    BumpHitStamp();
+    // Only Collider2D's constructor gives a component the collider kind.
+    if (c->kinds_ & kKindCollider) Collider2D::SetLive(static_cast<Collider2D*>(c), c->live_);
+}
+
 Component::~Component() {
     RoutineScheduler::Get().RemoveOwner(this);
     DelayedCalls::Get().RemoveOwner(this);
@@ -211,7 +217,7 @@ void Component::RefreshLive() {
     if (want != live_) {
         live_ = want;
         BumpSceneStamp();
-        if (kinds_ & kKindsForHits) BumpHitStamp();
+        if (kinds_ & kKindsForHits) GameObject::NoteHitLive(this);
         if (scene_) scene_->SetLive(this, want);
         if (want) {
             OnEnable();
@@ -279,13 +285,17 @@ void GameObject::Destroy(GameObject* obj) {
         all.push_back(o);
         for (Transform* c : o->transform_.children_) stack.push_back(c->owner_);
     }
-    for (GameObject* o : all) o->destroyPending_ = true;
+    if (!all.empty()) BumpHandleStamp();
+    for (GameObject* o : all) {
+        o->destroyPending_ = true;
+        if (o->scene_) o->scene_->liveGeneration_[o->handle_.index] = 0;
+    }
     for (GameObject* o : all) {
         for (auto& c : o->components_) {
             if (c->live_) {
                 c->live_ = false;
                 BumpSceneStamp();
-                if (c->kinds_ & kKindsForHits) BumpHitStamp();
+                if (c->kinds_ & kKindsForHits) GameObject::NoteHitLive(c.get());
                 c->OnDisable();
             }
             c->StopAllRoutines();
@@ -354,7 +364,7 @@ void GameObject::DestroyComponent(Component* c) {
         if (c->live_) {
             c->live_ = false;
             BumpSceneStamp();
-            if (c->kinds_ & kKindsForHits) BumpHitStamp();
+            if (c->kinds_ & kKindsForHits) GameObject::NoteHitLive(c);
             c->OnDisable();
         }
         c->StopAllRoutines();
@@ -373,6 +383,7 @@ Scene::Scene() {
     static uint32_t s_nextId = 1;
     id_ = s_nextId++;
     g_current = this;
+    BumpHandleStamp();
 }
 
 Scene::~Scene() {
@@ -383,10 +394,14 @@ Scene::~Scene() {
         if (s.obj && !s.obj->transform_.parent_ && !s.obj->destroyPending_) GameObject::Destroy(s.obj.get());
     FlushDestroyed();
     g_current = (prev == this) ? nullptr : prev;
+    BumpHandleStamp();
 }
 
 Scene* Scene::Current() { return g_current; }
-void Scene::SetCurrent(Scene* s) { g_current = s; }
+void Scene::SetCurrent(Scene* s) {
+    g_current = s;
+    BumpHandleStamp();
+}
 
 GameObject* Scene::Adopt(std::unique_ptr<GameObject> obj) {
     uint32_t idx;
@@ -400,7 +415,15 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> obj) {
     Slot& s = slots_[idx];
     s.obj = std::move(obj);
     s.obj->handle_ = {idx, s.generation, id_};
+    s.obj->scene_ = this;
+    if (liveGeneration_.size() <= idx) liveGeneration_.resize(idx + 1, 0);
+    liveGeneration_[idx] = s.generation;
     return s.obj.get();
+}
+
+GameObject* Scene::ResolveLive(ObjectHandle h) const {
+    if (h.scene != id_ || h.index >= liveGeneration_.size() || liveGeneration_[h.index] != h.generation) return nullptr;
+    return slots_[h.index].obj.get();
 }
 
 GameObject* Scene::Resolve(ObjectHandle h) const {
@@ -525,6 +548,7 @@ void Scene::FreeTree(GameObject* obj) {
         BumpSceneStamp();
     }
     Slot& s = slots_[obj->handle_.index];
+    liveGeneration_[obj->handle_.index] = 0;
     ++s.generation;
     if (s.generation == 0) s.generation = 1;
     freeSlots_.push_back(obj->handle_.index);

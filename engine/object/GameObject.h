@@ -62,6 +62,15 @@ inline uint64_t g_hitStamp = 1;
 inline uint64_t HitStamp() { return detail::g_hitStamp; }
 inline void BumpHitStamp() { ++detail::g_hitStamp; }
 
+// A count that moves whenever a handle that resolved may stop resolving: an object marked for
+// destruction, a scene made, ended or made current. A check of handles that passed at one value
+// still holds while it stays.
+namespace detail {
+inline uint64_t g_handleStamp = 1;
+}
+inline uint64_t HandleStamp() { return detail::g_handleStamp; }
+inline void BumpHandleStamp() { ++detail::g_handleStamp; }
+
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -334,9 +343,11 @@ private:
     // Colliders ever added here and below; kept along the parent chain when a subtree moves
     // or goes.
     uint32_t collidersInTree_ = 0;
+    static void NoteHitLive(Component* c);
     // Adds to the collider and the hit counts here and on every object above.
     void CountInTree(int64_t colliders, int64_t hits);
     ObjectHandle handle_{};
+    Scene* scene_ = nullptr;  // the scene that owns it
 };
 
 template <class T>
@@ -376,6 +387,9 @@ public:
     static void SetCurrent(Scene* s);
 
     GameObject* Resolve(ObjectHandle h) const;
+    // The object, when it is there and not waiting for destruction (what ObjectHandle::Get
+    // answers), from one compact table.
+    GameObject* ResolveLive(ObjectHandle h) const;
     std::vector<GameObject*> RootObjects() const;
     GameObject* FindObject(const std::string& name) const;  // first live object with that name
     template <class T>
@@ -412,6 +426,8 @@ private:
     void FreeTree(GameObject* obj);
 
     std::vector<Slot> slots_;
+    // Per slot: the generation of its object while it is not waiting for destruction, else 0.
+    std::vector<uint32_t> liveGeneration_;
     std::vector<uint32_t> freeSlots_;
     uint32_t id_ = 0;
     // Per frame hook, the live components that do something there, in creation order: what

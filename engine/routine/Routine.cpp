@@ -179,13 +179,16 @@ size_t RoutineScheduler::Count() const {
     return n;
 }
 
+// The phases look at every routine but resume few: they read the routine through the list
+// (which only grows while they run, and keeps its order) and take a reference of their own only
+// for one they resume.
 void RoutineScheduler::RunFixedTick() {
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto s = routines_[i];
+        const RoutineState* s = routines_[i].get();
         if (s->done || s->running) continue;
         auto& p = s->handle.promise();
-        if (p.wait == WaitKind::FixedTick && p.waitFrame < Time::fixedTickCount()) Resume(s);
+        if (p.wait == WaitKind::FixedTick && p.waitFrame < Time::fixedTickCount()) Resume(std::shared_ptr(routines_[i]));
     }
     Compact();
 }
@@ -195,7 +198,7 @@ void RoutineScheduler::RunFrame() {
     const double now = Time::time();
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto s = routines_[i];
+        const RoutineState* s = routines_[i].get();
         if (s->done || s->running) continue;
         auto& p = s->handle.promise();
         bool go = false;
@@ -207,7 +210,7 @@ void RoutineScheduler::RunFrame() {
             case WaitKind::Routine: go = p.waitFrame < frame && (!p.child || p.child->done); break;
             default: break;
         }
-        if (go && !s->done) Resume(s);
+        if (go && !s->done) Resume(std::shared_ptr(routines_[i]));
     }
     Compact();
 }
@@ -216,10 +219,10 @@ void RoutineScheduler::RunEndOfFrame() {
     const int64_t frame = Time::frameCount();
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto s = routines_[i];
+        const RoutineState* s = routines_[i].get();
         if (s->done || s->running) continue;
         auto& p = s->handle.promise();
-        if (p.wait == WaitKind::EndOfFrame && p.waitFrame <= frame) Resume(s);
+        if (p.wait == WaitKind::EndOfFrame && p.waitFrame <= frame) Resume(std::shared_ptr(routines_[i]));
     }
     Compact();
 }

@@ -50,6 +50,9 @@ struct Child {
 struct Node {
     uint32_t gen = 1;
     State state = State::Free;
+    // The HandleStamp at which this node's links (and those of its parts) were last found
+    // alive; while the stamp stays there, they still are. 0: not known.
+    uint64_t linksChecked = 0;
     Kind kind = Kind::Empty;
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
@@ -105,6 +108,7 @@ struct Node {
 
     void Reset() {
         state = State::Free;
+        linksChecked = 0;
         kind = Kind::Empty;
         ease = Ease::OutQuad;
         loopType = LoopType::Restart;
@@ -239,6 +243,11 @@ struct TweenEngine::Impl {
         freeList.push_back(idx);
     }
 
+    // The node's links changed: its check, and that of every sequence holding it, is stale.
+    void ForgetLinkCheck(Node& n) {
+        for (Node* p = &n; p; p = p->parent ? &At(p->parent - 1) : nullptr) p->linksChecked = 0;
+    }
+
     void TryRelease(uint32_t idx) {
         Node& n = At(idx);
         if (n.state == State::Dead && !n.listed && n.parent == 0) Release(idx);
@@ -247,11 +256,11 @@ struct TweenEngine::Impl {
     // --- targets -----------------------------------------------------------------------
 
     static bool LinkAlive(const ObjectHandle& h) {
-        if (h.generation == 0) return true;
-        GameObject* o = h.Get();
-        return o && !o->isDestroyed();
+        return h.generation == 0 || h.Get() != nullptr;  // Get answers no for an object pending destruction
     }
     bool LinksAlive(Node& n) {
+        const uint64_t stamp = HandleStamp();
+        if (n.linksChecked == stamp) return true;
         if (!LinkAlive(n.link)) return false;
         if (n.kind == Kind::Seq)
             for (Child& c : n.children)
@@ -259,9 +268,12 @@ struct TweenEngine::Impl {
                     Node& ch = At(c.node - 1);
                     if (ch.state == State::Alive && !LinksAlive(ch)) return false;
                 }
+        n.linksChecked = stamp;
         return true;
     }
-    static Transform* T(Node& n) { return (n.tr && LinkAlive(n.link)) ? n.tr : nullptr; }
+    // The node's own link (not its parts').
+    static bool OwnLinkAlive(const Node& n) { return n.linksChecked == HandleStamp() || LinkAlive(n.link); }
+    static Transform* T(Node& n) { return (n.tr && OwnLinkAlive(n)) ? n.tr : nullptr; }
 
     static V4 Read(Node& n) {
         switch (n.kind) {
@@ -285,13 +297,13 @@ struct TweenEngine::Impl {
                 if (Transform* t = T(n)) return Of(t->localRotationZ());
                 break;
             case Kind::Float:
-                if (n.getF && LinkAlive(n.link)) return Of(n.getF());
+                if (n.getF && OwnLinkAlive(n)) return Of(n.getF());
                 break;
             case Kind::Col:
-                if (n.getC && LinkAlive(n.link)) return Of(n.getC());
+                if (n.getC && OwnLinkAlive(n)) return Of(n.getC());
                 break;
             case Kind::Alpha:
-                if (n.getC && LinkAlive(n.link)) return Of(n.getC().a);
+                if (n.getC && OwnLinkAlive(n)) return Of(n.getC().a);
                 break;
             default: break;
         }
@@ -336,13 +348,13 @@ struct TweenEngine::Impl {
                 if (Transform* t = T(n)) t->SetLocalRotationZ(val.v[0]);
                 return;
             case Kind::Float:
-                if (n.setF && LinkAlive(n.link)) n.setF(val.v[0]);
+                if (n.setF && OwnLinkAlive(n)) n.setF(val.v[0]);
                 return;
             case Kind::Col:
-                if (n.setC && LinkAlive(n.link)) n.setC(AsColor(val));
+                if (n.setC && OwnLinkAlive(n)) n.setC(AsColor(val));
                 return;
             case Kind::Alpha:
-                if (n.setC && n.getC && LinkAlive(n.link)) {
+                if (n.setC && n.getC && OwnLinkAlive(n)) {
                     Color c = n.getC();
                     c.a = val.v[0];
                     n.setC(c);
@@ -826,7 +838,10 @@ void TweenRef::OnUpdateImpl(std::function<void()> fn) const {
     if (Node* n = N(*this)) n->onUpdate = std::move(fn);
 }
 void TweenRef::SetLinkImpl(ObjectHandle link) const {
-    if (Node* n = N(*this)) n->link = link;
+    if (Node* n = N(*this)) {
+        n->link = link;
+        E().ForgetLinkCheck(*n);
+    }
 }
 void TweenRef::SetTargetImpl(const void* target) const {
     if (Node* n = N(*this)) n->target = target;
@@ -916,6 +931,7 @@ void Place(const Sequence& seq, const TweenRef& part, double start) {
     double len = c->delay + (c->kind == Kind::Seq ? c->seqDuration : double(c->duration)) * c->loops;
     c->parent = TweenAccess::Index(seq) + 1;
     c->paused = false;
+    e.ForgetLinkCheck(*s);  // a new part brings its own links
     s->children.push_back(Child{TweenAccess::Index(part) + 1, start, {}, false});
     s->seqDuration = std::max(s->seqDuration, start + len);
     s->lastStart = start;

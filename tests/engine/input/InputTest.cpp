@@ -403,6 +403,53 @@ TEST_F(InputTest, ARestingPointerIsNotTestedAgainWhileOnlyObjectsWithoutCollider
     EXPECT_EQ(counter.asked, afterMove + 1);
 }
 
+// The board's raycaster walks only the live colliders: that list must follow every way a
+// collider goes live or stops being live.
+TEST_F(InputTest, TheLiveColliderListFollowsActivationAndDestruction) {
+    auto liveSet = [] {
+        std::vector<const Collider2D*> v(Collider2D::Live().begin(), Collider2D::Live().end());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto expected = [] {
+        std::vector<const Collider2D*> v;
+        for (Collider2D* c : Collider2D::All())
+            if (c->isActiveAndEnabled()) v.push_back(c);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    GameObject* parent = GameObject::Create("Parent");
+    std::vector<GameObject*> pieces;
+    for (int i = 0; i < 6; ++i) {
+        pieces.push_back(Piece("P" + std::to_string(i), float(i), 1));
+        if (i % 2) pieces.back()->transform()->SetParent(parent->transform());
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {"a piece switched off", [&] { pieces[0]->SetActive(false); }},
+        {"a parent of three switched off", [&] { parent->SetActive(false); }},
+        {"a collider disabled", [&] { pieces[2]->GetComponent<BoxCollider2D>()->SetEnabled(false); }},
+        {"the parent switched on again", [&] { parent->SetActive(true); }},
+        {"a collider removed", [&] { pieces[3]->DestroyComponent(pieces[3]->GetComponent<BoxCollider2D>()); }},
+        {"a piece destroyed, before the end of the frame", [&] { GameObject::Destroy(pieces[4]); }},
+        {"the frame ended", [&] { Frames(1); }},
+        {"a collider added to a new object", [&] { Piece("New", 7, 1); }},
+        {"the first piece switched on", [&] { pieces[0]->SetActive(true); }},
+        {"the parent destroyed at once", [&] { GameObject::DestroyImmediate(parent); }},
+    };
+    // clang-format on
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.run();
+        EXPECT_EQ(liveSet(), expected());
+    }
+    EXPECT_EQ(Collider2D::Live().size(), 2u);  // P0 and New (P2 is disabled, the rest are gone)
+}
+
 TEST_F(InputTest, TargetDestroyedWhileCapturedIsDroppedSafely) {
     struct Case {
         const char* name;

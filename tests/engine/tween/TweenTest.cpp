@@ -390,6 +390,60 @@ TEST_F(TweenTest, DestroyedObjectKillsItsTweensQuietlyButInactiveOnesRun) {
     EXPECT_EQ(TweenEngine::Instance().LiveSequences(), 0);
 }
 
+// Links found alive are not looked up again until an object is marked for destruction; each
+// other way a tween or sequence can come to hold a dead link must still be seen on the next
+// frame: it is then killed without writing or calling back.
+TEST_F(TweenTest, ALinkThatDiesAfterItWasCheckedStillKillsQuietly) {
+    ObjectHandle dead;  // an object destroyed in an earlier frame
+    Tween part;
+    Sequence seq;
+    int writes = 0;
+    auto counting = [&writes](ObjectHandle link = {}) {
+        return Tweens::To([] { return 0.0f; }, [&writes](float) { ++writes; }, 1.0f, 2.0f, link);
+    };
+    struct Case {
+        const char* what;
+        std::function<TweenRef()> build;  // what is watched; it runs for a few frames first
+        std::function<void()> change;     // gives it a dead link
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a running tween linked to a dead object",
+         [&] { return part = counting(); },
+         [&] { part.SetLink(dead); }},
+        {"a part of a running sequence linked to a dead object",
+         [&] { part = counting(); return seq = Tweens::NewSequence().Append(part); },
+         [&] { part.SetLink(dead); }},
+        {"a part of a sequence inside a sequence linked to a dead object",
+         [&] {
+             part = counting();
+             Sequence inner = Tweens::NewSequence().Append(part);
+             return seq = Tweens::NewSequence().Append(inner);
+         },
+         [&] { part.SetLink(dead); }},
+        {"a part with a dead link placed in a sequence still waiting out its delay",
+         [&] { return seq = Tweens::NewSequence().AppendInterval(0.5f).SetDelay(1.0f); },
+         [&] { seq.Append(counting(dead)); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* gone = GameObject::Create("gone");
+        dead = gone->handle();
+        GameObject::Destroy(gone);
+        Frames(1);
+        TweenRef watched = c.build();
+        Frames(5);
+        ASSERT_TRUE(watched.IsValid());
+        const int before = writes;
+        c.change();
+        Frames(2);
+        EXPECT_FALSE(watched.IsValid());
+        EXPECT_EQ(writes, before);
+        TweenEngine::Instance().Clear();
+    }
+}
+
 TEST_F(TweenTest, CallbacksMayKillTheirOwnTweenOrStartNewOnes) {
     Transform* tr = Obj();
     // OnUpdate kills its own tween: no completion.
