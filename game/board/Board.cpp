@@ -207,7 +207,6 @@ ConveyerBeltPanel* Board::GetConveyerBeltPanel() const {
 }
 
 bool Board::IsEmptyPanel() const { return GetPanel(PanelType::Default_Empty) != nullptr; }
-bool Board::IsHole() const { return IsEmptyPanel(); }
 bool Board::Empty() const { return !m_item && m_listPanel.empty(); }
 
 // ---- yes/no tests ----------------------------------------------------------------------------
@@ -228,10 +227,10 @@ bool Board::IsItemHaveNextItem() const { return m_item && m_item->HaveNextItem; 
         if (cond) return true;                  \
     return false
 
-bool Board::IsPanelItemExist() const { CF_ALL(ItemExist); }
-bool Board::IsPanelItemDrop() const { CF_ALL(ItemDrop); }
-bool Board::IsPanelItemMatch() const { CF_ALL(ItemMatch); }
-bool Board::IsPanelItemSwitch() const { CF_ALL(ItemSwitch); }
+bool Board::PanelsLetItemExist() const { CF_ALL(ItemExist); }
+bool Board::PanelsLetItemDrop() const { CF_ALL(ItemDrop); }
+bool Board::PanelsLetItemMatch() const { CF_ALL(ItemMatch); }
+bool Board::PanelsLetItemSwitch() const { CF_ALL(ItemSwitch); }
 bool Board::IsPanelItemBrust() const { CF_ALL(ItemBrust); }
 bool Board::IsPanelBrust() const { CF_ALL(PanelBrust); }
 bool Board::IsPanelDestory() const { CF_ALL(PanelDestroy); }
@@ -239,7 +238,7 @@ bool Board::IsPanelArountBrust() const { CF_ANY(p->ArountBrust); }
 bool Board::IsPanelTogetherMission() const { CF_ANY(p->TogetherMission); }
 bool Board::IsPanelCage() const { CF_ANY(p->ItemExist && !p->ItemDrop); }
 bool Board::IsPanelNeverMission() const { CF_ANY(!p->TogetherMission && !p->PanelDestroy); }
-bool Board::IsPanelFixed() const { CF_ANY(!p->ItemExist && !p->PanelDestroy); }
+bool Board::PanelsFixed() const { CF_ANY(!p->ItemExist && !p->PanelDestroy); }
 
 #undef CF_ALL
 #undef CF_ANY
@@ -248,7 +247,6 @@ bool Board::IsPanelBrustDestroy() const {
     return !m_listPanel.empty() && m_listPanel.back()->PanelBrust && m_listPanel.back()->PanelDestroy;
 }
 bool Board::IsNowPanelBrust() const { return !m_listPanel.empty() && m_listPanel.back()->PanelBrust; }
-bool Board::IsNowItemEmpty() const { return !m_item && IsPanelItemExist(); }
 bool Board::IsNowItemMatch() const { return IsItemMatch() && IsPanelItemMatch(); }
 bool Board::IsNowItemSwitch() const { return IsItemSwitch() && IsPanelItemSwitch(); }
 bool Board::IsNowMatchSwitch() const { return IsItemMatch() && IsNowItemSwitch(); }

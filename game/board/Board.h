@@ -163,10 +163,12 @@ public:
     bool IsItemBrust() const;
     bool IsItemArountBrust() const;
     bool IsItemHaveNextItem() const;
-    bool IsPanelItemExist() const;
-    bool IsPanelItemDrop() const;
-    bool IsPanelItemMatch() const;
-    bool IsPanelItemSwitch() const;
+    // The tests over the panel stack answer without a look at the panels for a cell that
+    // has none, as most cells have (the refill walk and the match scan ask them all the time).
+    bool IsPanelItemExist() const { return m_listPanel.empty() || PanelsLetItemExist(); }
+    bool IsPanelItemDrop() const { return m_listPanel.empty() || PanelsLetItemDrop(); }
+    bool IsPanelItemMatch() const { return m_listPanel.empty() || PanelsLetItemMatch(); }
+    bool IsPanelItemSwitch() const { return m_listPanel.empty() || PanelsLetItemSwitch(); }
     bool IsPanelItemBrust() const;
     bool IsPanelBrust() const;
     bool IsPanelDestory() const;
@@ -174,10 +176,10 @@ public:
     bool IsPanelTogetherMission() const;
     bool IsPanelCage() const;
     bool IsPanelNeverMission() const;
-    bool IsPanelFixed() const;
+    bool IsPanelFixed() const { return !m_listPanel.empty() && PanelsFixed(); }
     bool IsPanelBrustDestroy() const;
     bool IsNowPanelBrust() const;
-    bool IsNowItemEmpty() const;
+    bool IsNowItemEmpty() const { return !m_item && IsPanelItemExist(); }
     bool IsNowItemMatch() const;
     bool IsNowItemSwitch() const;
     bool IsNowMatchSwitch() const;
@@ -187,7 +189,7 @@ public:
     bool IsNowItemDrop() const;
     bool IsCondItemDrop() const;
     // The cell holds a hole panel (Default_Empty).
-    bool IsHole() const;
+    bool IsHole() const { return !m_listPanel.empty() && IsEmptyPanel(); }
 
     // ---- set-up and tear-down ------------------------------------------------------------------
     void Init(int x, int y, Stage* stage);
@@ -270,6 +272,12 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The panel tests over a stack that is not empty.
+    bool PanelsLetItemExist() const;
+    bool PanelsLetItemDrop() const;
+    bool PanelsLetItemMatch() const;
+    bool PanelsLetItemSwitch() const;
+    bool PanelsFixed() const;
     Board* Cell(int x, int y) const;
     void CacheManagers();
     void PlacePanel(Panel* panel, PanelType type, int def, int val, const std::string& addInfo);
