@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchApp.h"
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
@@ -25,16 +26,8 @@ namespace {
 // The walk over every drop start, with the frame's routines and tweens, on a field that is
 // emptied whenever it has filled up.
 void BM_GravityRefillFrame(benchmark::State& state) {
-    engine::Log::SetQuiet(true);
-    engine::AppConfig cfg;
-    cfg.headless = true;
-    cfg.seed = 7;
-    cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
-    engine::App app(cfg);
-    if (!app.Init()) {
-        state.SkipWithError("no app");
-        return;
-    }
+    auto app = StartBenchApp(state, 7);
+    if (!app) return;
     const auto dataDir = std::filesystem::temp_directory_path() / "crumbfall-board-bench";
     std::filesystem::create_directories(dataDir);
     if (!PrepareRuntime(CRUMBFALL_RESOURCES_DIR, dataDir)) {
@@ -50,7 +43,7 @@ void BM_GravityRefillFrame(benchmark::State& state) {
         f->AddComponent<PanelManager>();
         f->AddComponent<MissionManager>();
         auto* mm = engine::GameObject::Create("GameField", root->transform())->AddComponent<MatchManager>();
-        app.RunFrame();
+        app->RunFrame();
         std::string json = "{\"panels\":[";
         for (int i = 0; i < 81; ++i)
             json += std::string(i ? "," : "") + "{\"listinfo\":[{\"paneltype\":\"Default_Full\",\"defence\":-1,\"value\":0}]}";
@@ -67,7 +60,7 @@ void BM_GravityRefillFrame(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         for (auto _ : state) {
             mm->GravityDropFrame();
-            app.RunFrame();
+            app->RunFrame();
             ++frames;
             bool full = true;
             for (Board* b : mm->m_ListBoard) full = full && b->m_item && !b->IsDropAnim;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "bench/HeadlessGame.h"
 #include "engine/app/Loop.h"
@@ -19,6 +21,7 @@
 #include "engine/tween/Tween.h"
 #include "game/app/Bot.h"
 #include "game/app/PlayScene.h"
+#include "game/app/StateDump.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/match/MatchManager.h"
@@ -46,26 +49,48 @@ void BM_BotPlaysShippedStages(benchmark::State& state) {
         // shows them anyway.
         game.BuildScene(std::getenv("CRUMBFALL_BOTBENCH_TUTORIALS") != nullptr);
         Bot* bot = GameObject::Create("Bot")->AddComponent<Bot>();
+        auto play = [&](int number, const Stage& stage, uint64_t seed) {
+            Random::SeedAll(seed);
+            if (WindowManager::instance) WindowManager::instance->CloseAll();
+            MatchManager::Instance->m_StageIndex = number;
+            MatchManager::Instance->StartGame(stage);
+            bot->seed = seed;
+            bot->stage = number;
+            bot->Begin();
+            auto t0 = std::chrono::steady_clock::now();
+            while (!bot->done) app->RunFrame();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            frames += bot->result.frames;
+            moves += bot->result.movesUsed;
+            clears += bot->result.result == "clear";
+            timeouts += bot->result.result == "timeout";
+            ++runs;
+            if (!logRuns) return;
+            std::fprintf(stderr, "seed %llu %s\n", (unsigned long long)seed, bot->result.ToJson().c_str());
+            // A run that timed out says where it stood: the game's state as the play script dumps it.
+            if (bot->result.result == "timeout")
+                std::fprintf(stderr, "  state at the cap: %s\n", crumbfall::DumpGameState().dump().c_str());
+        };
+        // CRUMBFALL_BOTBENCH_RUNS=151:3,152:3 plays only those runs (stage:seed), in that order and
+        // in the one scene, as the whole bench plays them: to look at one run alone or after another.
+        std::vector<std::pair<int, uint64_t>> chosen;
+        if (const char* list = std::getenv("CRUMBFALL_BOTBENCH_RUNS")) {
+            std::istringstream in(list);
+            std::string item;
+            int n = 0;
+            unsigned long long s = 0;
+            while (std::getline(in, item, ','))
+                if (std::sscanf(item.c_str(), "%d:%llu", &n, &s) == 2) chosen.emplace_back(n, s);
+        }
         uint64_t seed = 1;
         for (auto _ : state) {
-            for (size_t i = 0; i < stages.size(); ++i) {
-                Random::SeedAll(seed);
-                if (WindowManager::instance) WindowManager::instance->CloseAll();
-                MatchManager::Instance->m_StageIndex = stages[i].first;
-                MatchManager::Instance->StartGame(stages[i].second);
-                bot->seed = seed;
-                bot->stage = stages[i].first;
-                bot->Begin();
-                auto t0 = std::chrono::steady_clock::now();
-                while (!bot->done) app->RunFrame();
-                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                frames += bot->result.frames;
-                moves += bot->result.movesUsed;
-                clears += bot->result.result == "clear";
-                timeouts += bot->result.result == "timeout";
-                ++runs;
-                if (logRuns) std::fprintf(stderr, "seed %llu %s\n", (unsigned long long)seed, bot->result.ToJson().c_str());
+            if (!chosen.empty()) {
+                for (auto [n, s] : chosen)
+                    for (const auto& [number, stage] : stages)
+                        if (number == n) play(number, stage, s);
+                continue;
             }
+            for (const auto& [number, stage] : stages) play(number, stage, seed);
             ++seed;
         }
     }

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "BenchApp.h"
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
@@ -25,21 +26,8 @@ public:
     // False (and the benchmark marked skipped) when the app or its resources are missing.
     // render: every frame is drawn by the offscreen software renderer at 540 x 960.
     bool Start(benchmark::State& state, uint64_t seed, const std::string& name, bool render = false) {
-        engine::Log::SetQuiet(true);
-        engine::AppConfig cfg;
-        cfg.headless = true;
-        if (render) {
-            cfg.renderHeadless = true;
-            cfg.width = 540;
-            cfg.height = 960;
-        }
-        cfg.seed = seed;
-        cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
-        app = std::make_unique<engine::App>(cfg);
-        if (!app->Init()) {
-            state.SkipWithError("app init failed");
-            return false;
-        }
+        app = StartBenchApp(state, seed, render);
+        if (!app) return false;
         data = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(data);
         if (!PrepareRuntime(CRUMBFALL_RESOURCES_DIR, data)) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "BenchApp.h"
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Notifications.h"
@@ -48,19 +49,11 @@ fs::path ResourcesWith(int stages, const fs::path& scratch) {
 void BM_WorldMapThenStageStart(benchmark::State& state) {
     using namespace engine;
     const int stages = int(state.range(0));
-    Log::SetQuiet(true);
     const fs::path scratch = fs::temp_directory_path() / ("crumbfall-bench-start-" + std::to_string(std::random_device{}()));
     fs::create_directories(scratch / "data");
     const fs::path resources = ResourcesWith(stages, scratch);
-    AppConfig cfg;
-    cfg.headless = true;
-    cfg.seed = 5;
-    cfg.resourcesDir = resources.string();
-    auto app = std::make_unique<App>(cfg);
-    if (!app->Init()) {
-        state.SkipWithError("app init failed");
-        return;
-    }
+    auto app = StartBenchApp(state, 5, false, resources.string());
+    if (!app) return;
     double mapSeconds = 0, startSeconds = 0;
     int64_t runs = 0;
     {

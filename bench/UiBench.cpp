@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchApp.h"
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
@@ -29,19 +30,8 @@ namespace {
 
 void BM_UIScreen200WidgetsAnd50Labels(benchmark::State& state) {
     using namespace engine;
-    Log::SetQuiet(true);
-    AppConfig cfg;
-    cfg.headless = true;
-    cfg.renderHeadless = state.range(0) == 1;
-    cfg.seed = 7;
-    cfg.width = 540;
-    cfg.height = 960;
-    cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
-    auto app = std::make_unique<App>(cfg);
-    if (!app->Init()) {
-        state.SkipWithError("app init failed");
-        return;
-    }
+    auto app = StartBenchApp(state, 7, state.range(0) == 1);
+    if (!app) return;
     Resources::SetRoot(CRUMBFALL_RESOURCES_DIR);
     {
         Scene scene;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "BenchApp.h"
 #include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Notifications.h"
@@ -26,19 +27,8 @@ namespace {
 
 void BM_WorldMapScroll(benchmark::State& state) {
     using namespace engine;
-    Log::SetQuiet(true);
-    AppConfig cfg;
-    cfg.headless = true;
-    cfg.renderHeadless = true;
-    cfg.seed = 7;
-    cfg.width = 540;
-    cfg.height = 960;
-    cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
-    auto app = std::make_unique<App>(cfg);
-    if (!app->Init()) {
-        state.SkipWithError("app init failed");
-        return;
-    }
+    auto app = StartBenchApp(state, 7, true);
+    if (!app) return;
     const auto data = std::filesystem::temp_directory_path() / ("crumbfall-bench-map-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(data);
     {

@@ -1,7 +1,9 @@
 #include "game/board/ItemManager.h"
 
 #include <cctype>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -27,6 +29,30 @@ using engine::GameObject;
 using engine::Transform;
 
 namespace {
+
+// The board's touches: the colliders under the board camera, and only those on layers it draws.
+// The UI's widgets have colliders too, placed in their own camera's world; read in the board's
+// world they would land on cells and take those cells' touches (a banner ad at the top of the
+// screen, made after the pieces, took the presses on the cells where its rectangle falls in
+// board units, and a board whose only move was there could not be played on).
+class BoardRaycaster : public engine::ColliderRaycaster {
+public:
+    explicit BoardRaycaster(std::function<engine::Camera*()> camera)
+        : ColliderRaycaster(kPriorityBoard), m_camera(std::move(camera)) {
+        screenToWorld = [this](engine::Vec2 s) {
+            engine::Camera* cam = m_camera();
+            return cam ? cam->ScreenToWorldPoint({s.x, s.y, 0}) : engine::Vec3{s.x, s.y, 0};
+        };
+    }
+    void Raycast(engine::Vec2 screen, std::vector<engine::PointerHit>& hits) override {
+        const engine::Camera* cam = m_camera();
+        layerMask = cam ? cam->cullingMask : 0xFFFFFFFFu;
+        ColliderRaycaster::Raycast(screen, hits);
+    }
+
+private:
+    std::function<engine::Camera*()> m_camera;
+};
 
 // What a kind's template carries besides its class and sprites.
 struct ItemTemplateData {
@@ -259,11 +285,7 @@ ItemManager::~ItemManager() {
 void ItemManager::Awake() {
     Instance = this;
     RegisterTemplates();
-    m_Raycaster = std::make_unique<engine::ColliderRaycaster>(engine::PointerRaycaster::kPriorityBoard);
-    m_Raycaster->screenToWorld = [this](engine::Vec2 s) {
-        engine::Camera* cam = BoardCamera();
-        return cam ? cam->ScreenToWorldPoint({s.x, s.y, 0}) : engine::Vec3{s.x, s.y, 0};
-    };
+    m_Raycaster = std::make_unique<BoardRaycaster>([this] { return BoardCamera(); });
 }
 
 void ItemManager::Start() {

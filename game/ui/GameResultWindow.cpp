@@ -401,24 +401,29 @@ void GameResultWindow::restartclick() {
     SoundManager::Instance()->PlayEffect("play_click");
 }
 
-void GameResultWindow::OnClickAdGold() {
-    if (!TakesPress() || HoldUntilAnimated([this] { OnClickAdGold(); })) return;
-    if (!m_adGoldBtn || !m_adGoldBtn->isEnabled()) return;
+void GameResultWindow::ShowVideoOnce(engine::UIButton* GameResultWindow::*button, void (*reward)(GameResultWindow&)) {
+    if (!(this->*button) || !(this->*button)->isEnabled()) return;
     AdManager* ads = AdManager::Instance;
     if (!ads || !ads->IsAdRewardedReady()) {
         NoVideo();
         return;
     }
     engine::Ref<GameResultWindow> self(this);
-    ads->ShowRewardedVideo("AdditionalCoin", [self] {
+    ads->ShowRewardedVideo("AdditionalCoin", [self, button, reward] {
         GameResultWindow* w = self.Get();
-        // One bonus per opening: the button goes off with the first reward.
-        if (!w || !w->m_adGoldBtn || !w->m_adGoldBtn->isEnabled()) return;
-        w->m_adGoldBtn->SetInteractable(false);
-        w->nowgold = w->m_totalRewardGold + PlayerAssetManager::RESULT_AD_COIN;
-        w->addgold = 0;
-        if (w->gameObject()->activeInHierarchy()) w->RewardGoldSetting(true);
-        w->m_totalRewardGold += PlayerAssetManager::RESULT_AD_COIN;
+        if (!w || !(w->*button) || !(w->*button)->isEnabled()) return;
+        (w->*button)->SetInteractable(false);
+        reward(*w);
+    });
+}
+
+void GameResultWindow::OnClickAdGold() {
+    if (!TakesPress() || HoldUntilAnimated([this] { OnClickAdGold(); })) return;
+    ShowVideoOnce(&GameResultWindow::m_adGoldBtn, [](GameResultWindow& w) {
+        w.nowgold = w.m_totalRewardGold + PlayerAssetManager::RESULT_AD_COIN;
+        w.addgold = 0;
+        if (w.gameObject()->activeInHierarchy()) w.RewardGoldSetting(true);
+        w.m_totalRewardGold += PlayerAssetManager::RESULT_AD_COIN;
         if (PlayerAssetManager* wallet = Wallet()) wallet->AddCoin(PlayerAssetManager::RESULT_AD_COIN, true);
     });
 }
@@ -426,31 +431,21 @@ void GameResultWindow::OnClickAdGold() {
 void GameResultWindow::OnClickAdItem() {
     if (!TakesPress() || HoldUntilAnimated([this] { OnClickAdItem(); })) return;
     if (TimeManager::Instance && TimeManager::Instance->IsAdGiftCoolTime()) return;
-    if (!m_adItemBtn || !m_adItemBtn->isEnabled()) return;
-    AdManager* ads = AdManager::Instance;
-    if (!ads || !ads->IsAdRewardedReady()) {
-        NoVideo();
-        return;
-    }
-    engine::Ref<GameResultWindow> self(this);
-    ads->ShowRewardedVideo("AdditionalCoin", [self] {
-        GameResultWindow* w = self.Get();
-        // One gift per opening: the button goes off with the first reward.
-        if (!w || !w->m_adItemBtn || !w->m_adItemBtn->isEnabled()) return;
-        w->m_adItemBtn->SetInteractable(false);
-        if (w->m_exchangesItme1 < 0) w->m_exchangesItme1 = engine::Random::Logic().Range(0, 3);
-        w->OpenRewardBox(AdRewardWindow::ItemType::Gold, PlayerAssetManager::RESULT_AD_COIN,
-                         AdRewardWindow::FromInt(w->m_exchangesItme1), 1, [self](int coins, int, int) {
-                             GameResultWindow* win = self.Get();
-                             if (!win) return;
-                             win->nowgold = win->m_totalRewardGold + coins;
-                             win->addgold = 0;
-                             if (win->gameObject()->activeInHierarchy()) win->RewardGoldSetting(false);
-                             win->m_totalRewardGold += coins;
-                             win->m_exchangesItme0 = win->m_exchangesItme1 = -1;
-                             if (win->gameObject()->activeInHierarchy()) win->ShowBottomBanner();
-                             if (TimeManager::Instance) TimeManager::Instance->SetAdGiftCoolTime();
-                         });
+    ShowVideoOnce(&GameResultWindow::m_adItemBtn, [](GameResultWindow& w) {
+        if (w.m_exchangesItme1 < 0) w.m_exchangesItme1 = engine::Random::Logic().Range(0, 3);
+        engine::Ref<GameResultWindow> self(&w);
+        w.OpenRewardBox(AdRewardWindow::ItemType::Gold, PlayerAssetManager::RESULT_AD_COIN,
+                        AdRewardWindow::FromInt(w.m_exchangesItme1), 1, [self](int coins, int, int) {
+                            GameResultWindow* win = self.Get();
+                            if (!win) return;
+                            win->nowgold = win->m_totalRewardGold + coins;
+                            win->addgold = 0;
+                            if (win->gameObject()->activeInHierarchy()) win->RewardGoldSetting(false);
+                            win->m_totalRewardGold += coins;
+                            win->m_exchangesItme0 = win->m_exchangesItme1 = -1;
+                            if (win->gameObject()->activeInHierarchy()) win->ShowBottomBanner();
+                            if (TimeManager::Instance) TimeManager::Instance->SetAdGiftCoolTime();
+                        });
     });
 }
 

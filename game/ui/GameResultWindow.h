@@ -123,6 +123,10 @@ private:
     bool HoldUntilAnimated(OnAniEndEvent action);
     // A press may act: the window is open, not closing and no leave was chosen.
     bool TakesPress() const;
+    // Shows a rewarded video for a bonus paid once per opening: with no video ready, says so;
+    // after the video, turns the button off and pays with `reward` (unless the button went off
+    // in the meantime).
+    void ShowVideoOnce(engine::UIButton* GameResultWindow::*button, void (*reward)(GameResultWindow&));
     void SetPulse(engine::GameObject* target, engine::Tween& pulse, bool on);
     void ShowBottomBanner();
     // Keeps the frame above the medium rectangle at the bottom of the screen.

@@ -3,31 +3,18 @@
 // destroyed.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 #include <thread>
+
+#include "LoopbackUdp.h"
 
 namespace testsupport {
 
 class SntpResponder {
 public:
     explicit SntpResponder(int64_t unixSeconds) : seconds_(unixSeconds) {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        timeval tv{0, 100000};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        fd_ = BindLoopbackUdp(port_, timeval{0, 100000});
         thread_ = std::thread([this] {
             while (!stop_) {
                 uint8_t buf[64];

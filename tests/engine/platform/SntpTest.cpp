@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/Sntp.h"
+#include "support/LoopbackUdp.h"
 
 using namespace engine;
 
@@ -24,17 +25,7 @@ public:
     explicit Responder(std::function<std::vector<uint8_t>()> reply, bool echo = true)
         : Responder([reply] { return std::vector<std::vector<uint8_t>>{reply()}; }, echo) {}
     explicit Responder(std::function<std::vector<std::vector<uint8_t>>()> replies, bool echo) {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        timeval tv{5, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        fd_ = testsupport::BindLoopbackUdp(port_, timeval{5, 0});
         thread_ = std::thread([this, replies, echo] {
             uint8_t buf[64];
             sockaddr_in from{};

@@ -5,6 +5,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/res/Resources.h"
+#include "engine/res/TestTempDir.h"
 #include "engine/tween/Tween.h"
 #include "game/app/DemoScene.h"
 #include "support/EngineFixture.h"
@@ -24,10 +25,13 @@ TEST_F(DemoSceneTest, RendersHeadlessAndAClickPulsesTheCandy) {
     engine::Resources::SetRoot(CRUMBFALL_RESOURCES_DIR);
     auto demo = BuildDemoScene();
     Frames(3);
-    std::string png = (std::filesystem::temp_directory_path() / "crumbfall-demo-test.png").string();
-    ASSERT_TRUE(app->SaveScreenshot(png));
-    EXPECT_GT(std::filesystem::file_size(png), 1000u);
-    std::filesystem::remove(png);
+    {
+        // A folder of its own: test runs of several checkouts share the temporary folder.
+        testsupport::TestTempDir dir("crumbfall-demo");
+        const std::string png = (dir / "demo.png").string();
+        ASSERT_TRUE(app->SaveScreenshot(png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
 
     SDL_Renderer* r = app->renderer();
     // The corner shows the pink background; the centre a floor tile, not the background.

@@ -156,6 +156,30 @@ TEST_F(TouchTest, NotTouchOnlyRaisesTheTap) {
     EXPECT_EQ(ui->m_CashItemTarget, nullptr);
 }
 
+TEST_F(TouchTest, AColliderThatTheBoardCameraDoesNotDrawTakesNoTouchFromTheBoard) {
+    // As in play, the board camera draws the board's layer only. A collider made after the
+    // pieces, at their depth, lying on cells 4,0 and 4,1 in board units, as a banner ad's does.
+    camera->cullingMask = 1u << 0;
+    engine::GameObject* widget = engine::GameObject::Create("Banner");
+    widget->transform()->SetPosition(At(4, 0)->transform()->position());
+    widget->AddComponent<engine::BoxCollider2D>()->size = {0.5f, 2.0f};
+    // On the board's layer it is the board's own and takes the press.
+    Down(4, 0);
+    EXPECT_TRUE(clicks.empty());
+    Up(4, 0);
+    // On another layer (the UI's, drawn by its own camera) the board does not see it.
+    widget->SetLayer(5);
+    Item* a = At(4, 0);
+    Item* b = At(4, 1);
+    Down(4, 0);
+    Move(4, 1);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], a);
+    EXPECT_EQ(Item::Swap_A, a);
+    EXPECT_EQ(Item::Swap_B, b);
+    Up(4, 1);
+}
+
 class ZivavUvaTouchTest : public TouchTest {
 protected:
     void SetUp() override {

@@ -459,7 +459,7 @@ TEST_F(PlayScreenScriptTest, TheTopBannerShowsAboveTheScreenWhichMovesBelowItUnl
     EXPECT_GT(band, plain + 2000) << "the banner's band at the top (" << band << " against " << plain << ")";
 }
 
-TEST_F(PlayScreenScriptTest, ABoosterAtZeroOpensTheBuyPathAndThePauseButtonAsksForThePauseWindow) {
+TEST_F(PlayScreenScriptTest, ABoosterAtZeroOpensItsBuyWindowAndThePauseButtonOpensThePauseWindow) {
     PrepareSave(1, {0, 2, 2});
     std::string out;
     ASSERT_EQ(Run("tap-name C_Item1\nwait 30\ndump buy.json\nkey back\nwait 30\ntap-name Pause\nwait 30\ndump pause.json\n",
@@ -467,12 +467,11 @@ TEST_F(PlayScreenScriptTest, ABoosterAtZeroOpensTheBuyPathAndThePauseButtonAsksF
               0);
     const json buy = Dump("buy.json");
     ASSERT_FALSE(buy.at("windows").empty());
-    const std::string w = buy.at("windows")[0];
-    EXPECT_TRUE(w == "item_buy_window" || w == "notice_window") << w;
+    EXPECT_EQ(buy.at("windows")[0], "item_buy_window");
     EXPECT_EQ(buy.at("hud").at("armed"), "") << "nothing is armed";
     const json pause = Dump("pause.json");
-    const bool opened = !pause.at("windows").empty() && pause.at("windows")[0] == "pause_window";
-    EXPECT_TRUE(opened || out.find("ui/pause_window") != std::string::npos) << out;
+    ASSERT_FALSE(pause.at("windows").empty()) << out;
+    EXPECT_EQ(pause.at("windows")[0], "pause_window") << out;
 }
 
 TEST_F(PlayScreenScriptTest, TheScreenDrawsInEnglishKoreanAndArabicAtTheStart) {
