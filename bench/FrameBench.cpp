@@ -26,7 +26,7 @@ void BM_FrameWith2000TweenedSprites(benchmark::State& state) {
         TweenEngine::Instance().SetCapacity(3000, 1000);
         GameObject* camObj = GameObject::Create("cam");
         camObj->transform()->SetLocalPosition({0, 0, -10});
-        camObj->AddComponent<Camera>()->orthographicSize = 5.9f;
+        camObj->AddComponent<Camera>()->SetOrthographicSize(5.9f);
         const char* sprites[] = {"piece_red", "piece_blue", "piece_yellow"};
         for (int i = 0; i < 2000; ++i) {
             GameObject* o = GameObject::Create("s");

@@ -40,7 +40,7 @@ void BM_UIScreen200WidgetsAnd50Labels(benchmark::State& state) {
         GameObject* camObj = GameObject::Create("cam");
         camObj->transform()->SetLocalPosition({0, 0, -10});
         auto* cam = camObj->AddComponent<Camera>();
-        cam->orthographicSize = 1.0f;
+        cam->SetOrthographicSize(1.0f);
         GameObject* rootObj = GameObject::Create("root");
         auto* root = rootObj->AddComponent<UIRoot>();
         root->camera = cam;

@@ -5,14 +5,21 @@
 #include <algorithm>
 
 #include "engine/app/Time.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
 // ----------------------------------------------------------------------------------------
 // Raycasters and colliders
 
-PointerRaycaster::PointerRaycaster(int prio) : priority(prio) { Input::Get().AddRaycaster(this); }
+PointerRaycaster::PointerRaycaster(int prio) : priority_(prio) { Input::Get().AddRaycaster(this); }
 PointerRaycaster::~PointerRaycaster() { Input::Get().RemoveRaycaster(this); }
+
+void PointerRaycaster::SetPriority(int p) {
+    if (p == priority_) return;
+    priority_ = p;
+    BumpHitStamp();
+}
 
 namespace {
 std::vector<Collider2D*>& Colliders() {
@@ -40,21 +47,56 @@ Collider2D::~Collider2D() {
 }
 const std::vector<Collider2D*>& Collider2D::All() { return Colliders(); }
 
+void Collider2D::SetOffset(Vec2 o) {
+    if (o == offset_) return;
+    offset_ = o;
+    BumpHitStamp();
+}
+
+void BoxCollider2D::SetSize(Vec2 s) {
+    if (s == size_) return;
+    size_ = s;
+    BumpHitStamp();
+}
+
+void CircleCollider2D::SetRadius(float r) {
+    if (r == radius_) return;
+    radius_ = r;
+    BumpHitStamp();
+}
+
 Vec2 Collider2D::ToLocal(Vec2 world) const { return transform()->WorldInverse().Apply(world); }
 
 bool BoxCollider2D::OverlapPoint(Vec2 world) const {
-    Vec2 p = ToLocal(world) - offset;
-    return std::abs(p.x) <= size.x * 0.5f && std::abs(p.y) <= size.y * 0.5f;
+    Vec2 p = ToLocal(world) - offset();
+    return std::abs(p.x) <= size_.x * 0.5f && std::abs(p.y) <= size_.y * 0.5f;
 }
 
 bool CircleCollider2D::OverlapPoint(Vec2 world) const {
-    Vec2 p = ToLocal(world) - offset;
-    return p.x * p.x + p.y * p.y <= radius * radius;
+    Vec2 p = ToLocal(world) - offset();
+    return p.x * p.x + p.y * p.y <= radius_ * radius_;
+}
+
+void ColliderRaycaster::SetScreenToWorld(std::function<Vec3(Vec2 screen)> fn) {
+    screenToWorld_ = std::move(fn);
+    BumpHitStamp();
+}
+
+void ColliderRaycaster::SetLayerMask(uint32_t mask) {
+    if (mask == layerMask_) return;
+    layerMask_ = mask;
+    BumpHitStamp();
+}
+
+void ColliderRaycaster::SetEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    BumpHitStamp();
 }
 
 void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
-    if (!screenToWorld) return;
-    Vec3 w = screenToWorld(screen);
+    if (!screenToWorld_) return;
+    Vec3 w = screenToWorld_(screen);
     std::vector<Found>& found = found_;  // kept from call to call: no allocation per test
     found.clear();
     for (Collider2D* c : Collider2D::All()) {
@@ -62,7 +104,7 @@ void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
         GameObject* o = c->gameObject();
         if (!o || o->isDestroyed()) continue;
         int layer = o->layer();
-        if (layer < 0 || layer >= 32 || !(layerMask & (1u << uint32_t(layer)))) continue;
+        if (layer < 0 || layer >= 32 || !(layerMask_ & (1u << uint32_t(layer)))) continue;
         if (!c->OverlapPoint(w.xy())) continue;
         found.push_back({c, c->transform()->position().z});
     }
@@ -74,8 +116,8 @@ void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
 }
 
 bool ColliderRaycaster::ScreenToWorld(Vec2 screen, Vec3& world) const {
-    if (!screenToWorld) return false;
-    world = screenToWorld(screen);
+    if (!screenToWorld_) return false;
+    world = screenToWorld_(screen);
     return true;
 }
 
@@ -218,9 +260,8 @@ void Input::Dispatch() {
     events.swap(queue_);
     for (const Ev& e : events) Apply(e);
     // Objects move under a resting pointer (pieces fall): keep enter/exit up to date, when
-    // anything in the scene moved or changed since the last test.
-    if (present_ && !movedThisFrame_ &&
-        (SceneStamp() != hoverStamp_ || raycasters_.size() != hoverRaycasters_)) {
+    // anything that decides a hit changed since the last test.
+    if (present_ && !movedThisFrame_ && (HitStamp() != hoverStamp_ || Camera::ScreenSize() != hoverScreen_)) {
         UpdateHover();
     }
 }
@@ -288,10 +329,12 @@ void Input::InjectQuit() { pending_.push_back({EvType::Quit, {}}); }
 void Input::AddRaycaster(PointerRaycaster* r) {
     if (!r || HasRaycaster(r)) return;
     raycasters_.push_back(r);
+    BumpHitStamp();
 }
 
 void Input::RemoveRaycaster(PointerRaycaster* r) {
     raycasters_.erase(std::remove(raycasters_.begin(), raycasters_.end(), r), raycasters_.end());
+    BumpHitStamp();
     for (auto& c : capture_)
         if (c.raycaster == r) c.raycaster = nullptr;
 }
@@ -305,7 +348,7 @@ bool Input::RaycastTop(Vec2 screen, PointerHit& hit, PointerRaycaster** from) {
     // order of registration).
     std::vector<PointerRaycaster*> order = raycasters_;
     std::stable_sort(order.begin(), order.end(),
-                     [](const PointerRaycaster* a, const PointerRaycaster* b) { return a->priority > b->priority; });
+                     [](const PointerRaycaster* a, const PointerRaycaster* b) { return a->priority() > b->priority(); });
     for (PointerRaycaster* r : order) {
         if (!HasRaycaster(r) || !r->IsActive()) continue;  // removed by an earlier raycaster
         hitBuffer_.clear();
@@ -384,8 +427,8 @@ PointerButton HeldButton(const std::array<bool, kPointerButtonCount>& held) {
 }  // namespace
 
 bool Input::UpdateHover(Target* found) {
-    hoverStamp_ = SceneStamp();
-    hoverRaycasters_ = raycasters_.size();
+    hoverStamp_ = HitStamp();
+    hoverScreen_ = Camera::ScreenSize();
     Target t;
     if (present_) t = FindTarget(pointer_);
     if (found) *found = t;

@@ -87,16 +87,22 @@ public:
     // An inactive raycaster is skipped (its camera or canvas is hidden).
     virtual bool IsActive() const { return true; }
 
-    int priority = 0;  // higher is asked first
+    int priority() const { return priority_; }  // higher is asked first
+    void SetPriority(int p);
+
+private:
+    int priority_ = 0;
 };
 
 // 2D colliders for the ColliderRaycaster: shapes in the object's local units, placed in the
-// world through the transform's world matrix.
+// world through the transform's world matrix. The shape is set through the setters, which
+// move the hit stamp (see HitStamp), so that a pointer resting over a collider follows it.
 class Collider2D : public Component {
 public:
     Collider2D();
     ~Collider2D() override;
-    Vec2 offset{0, 0};
+    Vec2 offset() const { return offset_; }
+    void SetOffset(Vec2 o);
     // Whether the world point lies inside the shape.
     virtual bool OverlapPoint(Vec2 world) const = 0;
     uint64_t serial() const { return serial_; }
@@ -107,36 +113,51 @@ protected:
 
 private:
     uint64_t serial_;
+    Vec2 offset_{0, 0};
 };
 
 class BoxCollider2D : public Collider2D {
 public:
-    Vec2 size{1, 1};
+    Vec2 size() const { return size_; }
+    void SetSize(Vec2 s);
     bool OverlapPoint(Vec2 world) const override;
+
+private:
+    Vec2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void SetRadius(float r);
     bool OverlapPoint(Vec2 world) const override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 // Hits the colliders of active objects whose layer is in `layerMask`, nearest first (smaller
-// world z; same z: the later created collider is on top). `screenToWorld` is set by whoever owns
-// the camera; without it nothing is hit.
+// world z; same z: the later created collider is on top). The screen-to-world mapping is set by
+// whoever owns the camera; without it nothing is hit. It may only read what moves the hit stamp
+// (a camera's transform and settings, the screen size).
 class ColliderRaycaster : public PointerRaycaster {
 public:
     explicit ColliderRaycaster(int priority = kPriorityBoard, uint32_t layerMask = 0xFFFFFFFFu)
-        : PointerRaycaster(priority), layerMask(layerMask) {}
+        : PointerRaycaster(priority), layerMask_(layerMask) {}
     void Raycast(Vec2 screen, std::vector<PointerHit>& hits) override;
     bool ScreenToWorld(Vec2 screen, Vec3& world) const override;
-    bool IsActive() const override { return enabled; }
+    bool IsActive() const override { return enabled_; }
 
-    std::function<Vec3(Vec2 screen)> screenToWorld;
-    uint32_t layerMask = 0xFFFFFFFFu;
-    bool enabled = true;
+    void SetScreenToWorld(std::function<Vec3(Vec2 screen)> fn);
+    uint32_t layerMask() const { return layerMask_; }
+    void SetLayerMask(uint32_t mask);
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
 
 private:
+    std::function<Vec3(Vec2 screen)> screenToWorld_;
+    uint32_t layerMask_ = 0xFFFFFFFFu;
+    bool enabled_ = true;
     struct Found {
         Collider2D* c;
         float z;
@@ -253,10 +274,10 @@ private:
     bool quit_ = false;
 
     ObjectHandle hovered_;
-    // What the last resting-pointer hover test saw: the scene stamp and the raycaster count.
-    // Nothing moved and nothing was switched on or off since: the answer is still the same.
+    // What the last resting-pointer hover test saw: the hit stamp and the screen size. Nothing
+    // that decides a hit changed since: the answer is still the same.
     uint64_t hoverStamp_ = 0;
-    size_t hoverRaycasters_ = 0;
+    Vec2 hoverScreen_;
     std::array<Capture, kPointerButtonCount> capture_{};
     struct LastClick {
         ObjectHandle target;

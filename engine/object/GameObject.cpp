@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ void Transform::SetAsLastSibling() {
     auto& v = parent_->children_;
     v.erase(std::find(v.begin(), v.end(), this));
     v.push_back(this);
+    BumpHitStamp();  // hits that tie are ordered by the hierarchy
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -69,17 +71,19 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         wr = rotationZ();
         ws = lossyScale();
     }
-    const int64_t colliders = owner_->collidersInTree_;
+    const int64_t colliders = owner_->collidersInTree_, hits = hitsInTree_;
     if (parent_) {
         auto& v = parent_->children_;
         v.erase(std::find(v.begin(), v.end(), this));
-        if (colliders) parent_->owner_->CountColliders(-colliders);
+        if (colliders || hits) parent_->owner_->CountInTree(-colliders, -hits);
     }
     parent_ = parent;
     Touched();
+    // Also without a collider in the subtree: the widgets below a collider give it its depth.
+    BumpHitStamp();
     if (parent_) {
         parent_->children_.push_back(this);
-        if (colliders) parent_->owner_->CountColliders(colliders);
+        if (colliders || hits) parent_->owner_->CountInTree(colliders, hits);
     }
     if (worldPositionStays) {
         SetPosition(wp);
@@ -207,6 +211,7 @@ void Component::RefreshLive() {
     if (want != live_) {
         live_ = want;
         BumpSceneStamp();
+        if (kinds_ & kKindsForHits) BumpHitStamp();
         if (scene_) scene_->SetLive(this, want);
         if (want) {
             OnEnable();
@@ -280,6 +285,7 @@ void GameObject::Destroy(GameObject* obj) {
             if (c->live_) {
                 c->live_ = false;
                 BumpSceneStamp();
+                if (c->kinds_ & kKindsForHits) BumpHitStamp();
                 c->OnDisable();
             }
             c->StopAllRoutines();
@@ -300,6 +306,7 @@ void GameObject::DestroyImmediate(GameObject* obj) {
 }
 
 void GameObject::SetLayer(int layer, bool includeChildren) {
+    if (layer_ != layer) BumpHitStamp();  // cameras and raycasters pick layers
     layer_ = layer;
     if (includeChildren)
         for (Transform* c : transform_.children_) c->owner_->SetLayer(layer, true);
@@ -325,17 +332,20 @@ void GameObject::RefreshHierarchy() {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    if (dynamic_cast<PointerHandler*>(c.get())) c->kinds_ |= kKindPointer;
     kinds_ |= c->kinds_;
-    if (c->kinds_ & kKindCollider) CountColliders(1);
+    if (c->kinds_ & (kKindCollider | kKindCamera)) CountInTree(c->kinds_ & kKindCollider ? 1 : 0, 1);
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (Scene* s = Scene::Current()) s->RegisterComponent(raw);
     raw->RefreshLive();
 }
 
-void GameObject::CountColliders(int64_t delta) {
-    for (Transform* t = &transform_; t; t = t->parent_)
-        t->owner_->collidersInTree_ = uint32_t(int64_t(t->owner_->collidersInTree_) + delta);
+void GameObject::CountInTree(int64_t colliders, int64_t hits) {
+    for (Transform* t = &transform_; t; t = t->parent_) {
+        t->owner_->collidersInTree_ = uint32_t(int64_t(t->owner_->collidersInTree_) + colliders);
+        t->hitsInTree_ = uint32_t(int64_t(t->hitsInTree_) + hits);
+    }
 }
 
 void GameObject::DestroyComponent(Component* c) {
@@ -344,6 +354,7 @@ void GameObject::DestroyComponent(Component* c) {
         if (c->live_) {
             c->live_ = false;
             BumpSceneStamp();
+            if (c->kinds_ & kKindsForHits) BumpHitStamp();
             c->OnDisable();
         }
         c->StopAllRoutines();
@@ -507,7 +518,9 @@ void Scene::FreeTree(GameObject* obj) {
     if (obj->transform_.parent_) {
         auto& v = obj->transform_.parent_->children_;
         v.erase(std::find(v.begin(), v.end(), &obj->transform_));
-        if (obj->collidersInTree_) obj->transform_.parent_->owner_->CountColliders(-int64_t(obj->collidersInTree_));
+        if (obj->collidersInTree_ || obj->transform_.hitsInTree_)
+            obj->transform_.parent_->owner_->CountInTree(-int64_t(obj->collidersInTree_),
+                                                         -int64_t(obj->transform_.hitsInTree_));
         obj->transform_.parent_ = nullptr;
         BumpSceneStamp();
     }

@@ -49,6 +49,19 @@ struct ObjectHandle {
 uint64_t SceneStamp();
 void BumpSceneStamp();
 
+// A count that moves whenever something that can change what the pointer hits changes: a
+// transform with a collider or a camera at it or below it (its local values, its parent), the
+// activation of a collider, a pointer handler, a widget, a panel, a camera or a UI root, a
+// collider's shape, a camera's settings, a widget's or a panel's depth and order, a panel's
+// clip area, an object's layer, the order of siblings, the raycasters and their settings. The
+// resting pointer's hover test runs again only when it (or the screen size) moved. Anything
+// else that changes what a raycaster reports must bump it too.
+namespace detail {
+inline uint64_t g_hitStamp = 1;
+}
+inline uint64_t HitStamp() { return detail::g_hitStamp; }
+inline void BumpHitStamp() { ++detail::g_hitStamp; }
+
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -121,10 +134,14 @@ private:
         localValid_ = false;
         BumpSceneStamp();
         changed_ = SceneStamp();
+        if (hitsInTree_) BumpHitStamp();
     }
     // Whether nothing on the way up changed after `stamp`.
     bool UnchangedSince(uint64_t stamp) const;
     uint64_t changed_ = 0;  // SceneStamp of the last Touched
+    // Colliders and cameras ever added to this object or any object now below it: a change
+    // here can move what the pointer hits.
+    uint32_t hitsInTree_ = 0;
     mutable Affine2 local_{};
     mutable bool localValid_ = false;
     mutable Affine2 world_{};
@@ -140,6 +157,11 @@ enum ComponentKind : uint32_t {
     kKindCollider = 1u << 0,
     kKindWidget = 1u << 1,
     kKindPanel = 1u << 2,
+    kKindCamera = 1u << 3,
+    // Takes pointer events (a PointerHandler) or owns a raycaster (a UI root).
+    kKindPointer = 1u << 4,
+    // The kinds whose activation can change what the pointer hits.
+    kKindsForHits = kKindCollider | kKindWidget | kKindPanel | kKindCamera | kKindPointer,
 };
 
 class Component {
@@ -312,7 +334,8 @@ private:
     // Colliders ever added here and below; kept along the parent chain when a subtree moves
     // or goes.
     uint32_t collidersInTree_ = 0;
-    void CountColliders(int64_t delta);  // adds delta here and on every object above
+    // Adds to the collider and the hit counts here and on every object above.
+    void CountInTree(int64_t colliders, int64_t hits);
     ObjectHandle handle_{};
 };
 

@@ -15,7 +15,10 @@ std::vector<Camera*>& Registry() {
 uint64_t g_nextCameraSerial = 1;
 }  // namespace
 
-Camera::Camera() : serial_(g_nextCameraSerial++) { Registry().push_back(this); }
+Camera::Camera() : serial_(g_nextCameraSerial++) {
+    AddKind(kKindCamera);
+    Registry().push_back(this);
+}
 
 Camera::~Camera() {
     auto& r = Registry();
@@ -24,12 +27,36 @@ Camera::~Camera() {
 
 const std::vector<Camera*>& Camera::All() { return Registry(); }
 
+void Camera::SetOrthographicSize(float size) {
+    if (size == orthographicSize_) return;
+    orthographicSize_ = size;
+    BumpHitStamp();
+}
+
+void Camera::SetDepth(float depth) {
+    if (depth == depth_) return;
+    depth_ = depth;
+    BumpHitStamp();
+}
+
+void Camera::SetCullingMask(uint32_t mask) {
+    if (mask == cullingMask_) return;
+    cullingMask_ = mask;
+    BumpHitStamp();
+}
+
+void Camera::SetRect(Rect r) {
+    if (r.x == rect_.x && r.y == rect_.y && r.w == rect_.w && r.h == rect_.h) return;
+    rect_ = r;
+    BumpHitStamp();
+}
+
 void Camera::CollectActive(std::vector<Camera*>& out) {
     out.clear();
     for (Camera* c : Registry())
         if (c->isActiveAndEnabled()) out.push_back(c);
     std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
-        if (a->depth != b->depth) return a->depth < b->depth;
+        if (a->depth_ != b->depth_) return a->depth_ < b->depth_;
         return a->serial_ < b->serial_;
     });
 }
@@ -38,7 +65,7 @@ Camera* Camera::ForLayer(int layer) {
     Camera* best = nullptr;
     for (Camera* c : Registry()) {
         if (!c->isActiveAndEnabled() || !c->DrawsLayer(layer)) continue;
-        if (!best || c->depth > best->depth || (c->depth == best->depth && c->serial_ > best->serial_)) best = c;
+        if (!best || c->depth_ > best->depth_ || (c->depth_ == best->depth_ && c->serial_ > best->serial_)) best = c;
     }
     return best;
 }
@@ -52,10 +79,10 @@ Vec2 Camera::ScreenSize() {
 Rect Camera::pixelRect() const {
     Vec2 s = ScreenSize();
     Rect r;
-    r.x = rect.x * s.x;
-    r.w = rect.w * s.x;
-    r.h = rect.h * s.y;
-    r.y = s.y - (rect.y + rect.h) * s.y;  // top edge, y down
+    r.x = rect_.x * s.x;
+    r.w = rect_.w * s.x;
+    r.h = rect_.h * s.y;
+    r.y = s.y - (rect_.y + rect_.h) * s.y;  // top edge, y down
     return r;
 }
 
@@ -66,12 +93,12 @@ float Camera::aspect() const {
 
 float Camera::pixelsPerUnit() const {
     Rect p = pixelRect();
-    return orthographicSize > 0 ? p.h / (2.0f * orthographicSize) : 1.0f;
+    return orthographicSize_ > 0 ? p.h / (2.0f * orthographicSize_) : 1.0f;
 }
 
 Rect Camera::worldRect() const {
     Vec3 c = transform() ? transform()->position() : Vec3{};
-    float h = orthographicSize * 2.0f, w = h * aspect();
+    float h = orthographicSize_ * 2.0f, w = h * aspect();
     return {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
 }
 

@@ -34,15 +34,21 @@ public:
     Camera();
     ~Camera() override;
 
-    float orthographicSize = 5.0f;
-    float depth = 0.0f;
-    uint32_t cullingMask = 0xFFFFFFFFu;
+    // What decides where the camera looks and which layers it shows goes through setters,
+    // which move the hit stamp (see HitStamp): the pointer's hits follow at once.
+    float orthographicSize() const { return orthographicSize_; }
+    void SetOrthographicSize(float size);
+    float depth() const { return depth_; }
+    void SetDepth(float depth);
+    uint32_t cullingMask() const { return cullingMask_; }
+    void SetCullingMask(uint32_t mask);
+    Rect rect() const { return rect_; }
+    void SetRect(Rect r);
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
-    Rect rect{0, 0, 1, 1};
 
     bool DrawsLayer(int layer) const {
-        return layer >= 0 && layer < 32 && (cullingMask & (1u << uint32_t(layer))) != 0;
+        return layer >= 0 && layer < 32 && (cullingMask_ & (1u << uint32_t(layer))) != 0;
     }
 
     // The viewport in screen pixels: x, y = top-left corner, w, h = size.
@@ -77,6 +83,10 @@ public:
 
 private:
     uint64_t serial_ = 0;
+    float orthographicSize_ = 5.0f;
+    float depth_ = 0.0f;
+    uint32_t cullingMask_ = 0xFFFFFFFFu;
+    Rect rect_{0, 0, 1, 1};
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -165,12 +166,74 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
         FlushLegacy(r, atlas, stats, w, h);
         return;
     }
+    Resolve(w, h, float(atlas.pageSize()));
+    Draw(r, atlas, stats, direct);
+    Clear();
+}
+
+namespace {
+// Every target pixel a piece spanning x0..x1, y0..y1 can reach, with a pixel to spare for the
+// rasteriser's rounding.
+SDL_Rect Reach(float x0, float y0, float x1, float y1, int w, int h) {
+    const SDL_Rect target{0, 0, w, h};
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return target;
+    SDL_Rect b{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, 0, 0};
+    b.w = int(std::ceil(x1)) + 1 - b.x;
+    b.h = int(std::ceil(y1)) + 1 - b.y;
+    SDL_Rect in{0, 0, 0, 0};
+    return SDL_IntersectRect(&b, &target, &in) ? in : SDL_Rect{0, 0, 0, 0};
+}
+}  // namespace
+
+void DrawList::Resolve(int w, int h, float texSize, bool legacy) {
+    pieces_.clear();
+    for (size_t k = 0; k < runs_.size(); ++k) {
+        const Run& run = runs_[k];
+        const SDL_Vertex* v = vertices_.data() + run.firstVertex;
+        const int* idx = indices_.data() + run.firstIndex;
+        for (int t = 0; t + 2 < run.indexCount;) {
+            Piece pc;
+            pc.run = int(k);
+            pc.index = t;
+            const QuadFate fate =
+                !legacy && t + 5 < run.indexCount
+                    ? ResolveRectQuad(v, idx + t, run.page >= 0 ? texSize : 0.0f, w, h, pc.q)
+                    : QuadFate::Triangles;
+            if (fate != QuadFate::Triangles) {
+                t += 6;
+                if (fate == QuadFate::Hidden) continue;
+                pc.rect = true;
+                pc.box = Reach(pc.q.x0, pc.q.y0, pc.q.x1, pc.q.y1, w, h);
+                pieces_.push_back(pc);
+                continue;
+            }
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (int i = 0; i < 3; ++i) {
+                const SDL_FPoint p = v[idx[t + i]].position;
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+            pc.rect = false;
+            pc.box = Reach(x0, y0, x1, y1, w, h);
+            pieces_.push_back(pc);
+            t += 3;
+        }
+    }
+}
+
+void DrawList::Draw(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, SDL_Surface* direct,
+                    const SDL_Rect* area) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0) w = h = 0;
     const float x0 = -kClipMargin, y0 = -kClipMargin, x1 = float(w) + kClipMargin, y1 = float(h) + kClipMargin;
-    const float texSize = float(atlas.pageSize());
     const BlitTarget target = MakeBlitTarget(r, direct);
     // SDL may still hold the clear and fills queued before this list.
     bool sdlQueued = true;
-    for (const Run& run : runs_) {
+    size_t next = 0;  // the first piece of the run being drawn
+    for (size_t k = 0; k < runs_.size(); ++k) {
+        const Run& run = runs_[k];
         const bool textured = run.page >= 0;
         const SDL_Surface* pagePixels = direct && textured ? atlas.PagePixels(run.page) : nullptr;
         const SpanTable* spans = pagePixels ? atlas.PageSpans(run.page) : nullptr;
@@ -200,27 +263,25 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
                 sdlQueued = false;
             }
         };
-        for (int t = 0; t + 2 < run.indexCount;) {
-            RectQuad q;
-            const QuadFate fate = t + 5 < run.indexCount ? ResolveRectQuad(v, idx + t, textured ? texSize : 0.0f, w, h, q)
-                                                         : QuadFate::Triangles;
-            if (fate != QuadFate::Triangles) {
-                t += 6;
-                if (fate == QuadFate::Hidden) continue;
+        for (; next < pieces_.size() && pieces_[next].run == int(k); ++next) {
+            const Piece& pc = pieces_[next];
+            if (area && !SDL_HasIntersection(&pc.box, area)) continue;
+            if (pc.rect) {
                 ++rects;
-                if (spans && CanBlit(q, opaque)) {
+                if (spans && CanBlit(pc.q, opaque)) {
                     beforeDirect();
-                    BlitRect(target, pagePixels, *spans, q, opaque);
+                    BlitRect(target, pagePixels, *spans, pc.q, opaque);
                     ++blits;
                     drew = true;
                     continue;
                 }
                 const int base = int(outVertices_.size());
                 outVertices_.resize(size_t(base) + 4);
-                RectQuadCorners(q, outVertices_.data() + base);
-                for (int k : kRectQuadIndices) outIndices_.push_back(base + k);
+                RectQuadCorners(pc.q, outVertices_.data() + base);
+                for (int i : kRectQuadIndices) outIndices_.push_back(base + i);
                 continue;
             }
+            const int t = pc.index;
             if (spans) {
                 beforeDirect();
                 BlitTriangle(target, pagePixels, v[idx[t]], v[idx[t + 1]], v[idx[t + 2]]);
@@ -229,7 +290,6 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
             } else {
                 AppendTriangle(v[idx[t]], v[idx[t + 1]], v[idx[t + 2]], x0, y0, x1, y1);
             }
-            t += 3;
         }
         submit();
         if (!drew) continue;
@@ -238,7 +298,6 @@ void DrawList::Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bo
         stats.rects += rects;
         stats.blits += blits;
     }
-    Clear();
 }
 
 void DrawList::FlushLegacy(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, int w, int h) {

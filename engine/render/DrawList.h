@@ -42,9 +42,32 @@ public:
     void Flush(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, bool legacy = false,
                SDL_Surface* direct = nullptr);
 
+    // What the list draws on a w × h target, piece by piece in draw order: each axis-aligned
+    // quad as its rectangle (on whole pixels and cut to the target; quads wholly off it are left
+    // out), every other triangle as it is, each with the target pixels it can reach (a pixel to
+    // spare for rounding). With `legacy`, every triangle is a piece of its own, as drawn before.
+    struct Piece {
+        int run;    // the run it belongs to
+        int index;  // its first index within the run
+        bool rect;  // a rectangle (`q`), else the triangle of indices index..index+2
+        RectQuad q;
+        SDL_Rect box;
+    };
+    void Resolve(int w, int h, float texSize, bool legacy = false);
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    // Draws the pieces found by the last Resolve (only those that reach `area`, when given, the
+    // renderer's clip rectangle keeping the rest of the target as it is). The list stays.
+    void Draw(SDL_Renderer* r, SpriteAtlas& atlas, RenderStats& stats, SDL_Surface* direct,
+              const SDL_Rect* area = nullptr);
+
     // Whether the first thing the list draws is an opaque copy over the whole w × h target (so
     // a clear beneath it would never show).
     bool StartsWithOpaqueCover(int w, int h, float texSize) const;
+
+    void Clear() {
+        TriangleRuns::Clear();
+        pieces_.clear();
+    }
 
     // Appends a rectangle as a quad in SDL's rectangle corner order.
     void AddRect(int page, const RectQuad& q, int mode = kBlend);
@@ -58,6 +81,7 @@ private:
     // Appends one triangle to the output buffers, cut to the box when it reaches out of it.
     void AppendTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, float x0, float y0, float x1,
                         float y1);
+    std::vector<Piece> pieces_;
     std::vector<SDL_Vertex> outVertices_;
     std::vector<int> outIndices_;
 

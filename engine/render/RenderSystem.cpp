@@ -51,12 +51,9 @@ void RenderSystem::CollectVisible(const Camera& cam, std::vector<Renderer*>& out
     for (const SortItem& it : items_) out.push_back(it.r);
 }
 
-void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass, const SDL_Rect* area, bool keep) {
+void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass, const SDL_Rect* area) {
     SDL_Rect clip = pass.viewport;
-    if (area && !SDL_IntersectRect(pass.full ? area : &pass.viewport, area, &clip)) {
-        if (!keep) pass.list.Clear();
-        return;
-    }
+    if (area && !SDL_IntersectRect(pass.full ? area : &pass.viewport, area, &clip)) return;
     SDL_RenderSetClipRect(r, pass.full && !area ? nullptr : &clip);
     if (pass.fill) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -65,13 +62,10 @@ void RenderSystem::DrawPass(SDL_Renderer* r, CameraPass& pass, const SDL_Rect* a
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         if (pass.full) ++stats_.clears;
     }
-    if (keep) {
-        passScratch_.Clear();
-        passScratch_.Append(pass.list);
-        passScratch_.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
-    } else {
+    if (resolved_)
+        pass.list.Draw(r, SpriteAtlas::Get(), stats_, direct_, area ? &clip : nullptr);
+    else
         pass.list.Flush(r, SpriteAtlas::Get(), stats_, legacy_, direct_);
-    }
     ++stats_.cameras;
 }
 
@@ -161,6 +155,7 @@ uint64_t Hash(uint64_t h, const void* data, size_t n) {
 namespace {
 constexpr size_t kMaxParts = 12;        // parts of the target drawn again in one frame
 constexpr int64_t kWholeShare = 60;     // percent: changes covering more redraw the target whole
+constexpr size_t kRealign = 8;          // pieces looked past, each way, to pair the frames again
 
 SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect u;
@@ -179,7 +174,7 @@ uint64_t RenderSystem::FrameKey(const SDL_Color& clear) const {
     const int64_t atlas = SpriteAtlas::Get().contentStamp();
     h = Hash(h, &atlas, sizeof atlas);
     h = Hash(h, &clear, sizeof clear);
-    const int size[3] = {width_, height_, legacy_ ? 1 : 0};
+    const int size[4] = {width_, height_, legacy_ ? 1 : 0, direct_ ? 1 : 0};
     return Hash(h, size, sizeof size);
 }
 
@@ -188,16 +183,6 @@ void RenderSystem::ListDrawn(std::vector<Drawn>& out) const {
     // less than a pixel comes out the same, so that part of the frame need not be drawn again.
     out.clear();
     const float texSize = float(SpriteAtlas::Get().pageSize());
-    const SDL_Rect target{0, 0, width_, height_};
-    auto box = [&](float x0, float y0, float x1, float y1) {
-        // Every pixel the piece can reach, with a pixel to spare for the rasteriser's rounding.
-        SDL_Rect b{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, 0, 0};
-        b.w = int(std::ceil(x1)) + 1 - b.x;
-        b.h = int(std::ceil(y1)) + 1 - b.y;
-        SDL_Rect in{0, 0, 0, 0};
-        if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return target;
-        return SDL_IntersectRect(&b, &target, &in) ? in : SDL_Rect{0, 0, 0, 0};
-    };
     for (size_t i = 0; i < passCount_; ++i) {
         const CameraPass& p = passes_[i];
         uint64_t head = 14695981039346656037ull;
@@ -207,40 +192,34 @@ void RenderSystem::ListDrawn(std::vector<Drawn>& out) const {
         head = Hash(head, &p.fillColor, sizeof p.fillColor);
         out.push_back({head, p.viewport});
         const DrawList& list = p.list;
-        for (const auto& run : list.runs()) {
-            const int kind[2] = {run.page, run.mode};
-            const uint64_t runHash = Hash(14695981039346656037ull, kind, sizeof kind);
-            const SDL_Vertex* v = list.vertices().data() + run.firstVertex;
-            const int* idx = list.indices().data() + run.firstIndex;
-            for (int t = 0; t + 2 < run.indexCount;) {
-                RectQuad q;
-                const QuadFate fate =
-                    !legacy_ && t + 5 < run.indexCount
-                        ? ResolveRectQuad(v, idx + t, run.page >= 0 ? texSize : 0.0f, width_, height_, q)
-                        : QuadFate::Triangles;
-                if (fate != QuadFate::Triangles) {
-                    t += 6;
-                    if (fate != QuadFate::Rect) continue;
-                    const bool acrossX = std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * texSize) > 0.01f;
-                    const bool acrossY = std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * texSize) > 0.01f;
-                    const bool stretched =
-                        run.page >= 0 && (acrossX || acrossY) && !FlatTexels(run.page, q, texSize, acrossX, acrossY);
-                    out.push_back({Hash(runHash, &q, sizeof q), box(q.x0, q.y0, q.x1, q.y1), stretched});
-                    continue;
-                }
-                uint64_t h = runHash;
-                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-                for (int k = 0; k < 3; ++k) {
-                    const SDL_Vertex& c = v[idx[t + k]];
-                    h = Hash(h, &c, sizeof c);
-                    x0 = std::min(x0, c.position.x);
-                    y0 = std::min(y0, c.position.y);
-                    x1 = std::max(x1, c.position.x);
-                    y1 = std::max(y1, c.position.y);
-                }
-                out.push_back({h, box(x0, y0, x1, y1)});
-                t += 3;
+        int lastRun = -1;
+        uint64_t runHash = 0;
+        for (const DrawList::Piece& pc : list.pieces()) {
+            const auto& run = list.runs()[size_t(pc.run)];
+            if (pc.run != lastRun) {
+                lastRun = pc.run;
+                // Seeded with the pass, so a piece pairs only with itself under the same camera.
+                const int kind[2] = {run.page, run.mode};
+                runHash = Hash(head, kind, sizeof kind);
             }
+            if (pc.rect) {
+                const RectQuad& q = pc.q;
+                const bool acrossX = std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * texSize) > 0.01f;
+                const bool acrossY = std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * texSize) > 0.01f;
+                // Written straight into the target, a stretched copy samples by each pixel's
+                // centre wherever it is cut; only SDL's copy needs taking whole.
+                const bool bySdl = !direct_ || !SpriteAtlas::Get().PagePixels(run.page) ||
+                                   !CanBlit(q, run.mode == DrawList::kOpaque);
+                const bool stretched = run.page >= 0 && (acrossX || acrossY) && bySdl &&
+                                       !FlatTexels(run.page, q, texSize, acrossX, acrossY);
+                out.push_back({Hash(runHash, &q, sizeof q), pc.box, stretched});
+                continue;
+            }
+            const SDL_Vertex* v = list.vertices().data() + run.firstVertex;
+            const int* idx = list.indices().data() + run.firstIndex + pc.index;
+            uint64_t h = runHash;
+            for (int k = 0; k < 3; ++k) h = Hash(h, &v[idx[k]], sizeof(SDL_Vertex));
+            out.push_back({h, pc.box});
         }
     }
 }
@@ -301,18 +280,37 @@ void RenderSystem::FindChanges(const std::vector<Drawn>& was, const std::vector<
     while (head < n && was[head] == now[head]) ++head;
     size_t tail = 0;
     while (tail < n - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
-    if (was.size() == now.size()) {
-        for (size_t i = head; i < now.size() - tail; ++i)
-            if (!(was[i] == now[i])) {
-                AddChange(was[i].box);
-                AddChange(now[i].box);
+    // Between them, the pieces are lined up again after each difference (a particle born or
+    // gone shifts the rest): those paired keep their order on both sides, and every piece left
+    // unpaired, before or now, marks its part.
+    const size_t wasEnd = was.size() - tail, nowEnd = now.size() - tail;
+    size_t i = head, j = head;
+    while (i < wasEnd && j < nowEnd) {
+        if (was[i] == now[j]) {
+            ++i, ++j;
+            continue;
+        }
+        // The nearest pair again: skip a pieces before and b now, fewest first.
+        size_t skipWas = 1, skipNow = 1;
+        for (size_t d = 1; d <= 2 * kRealign; ++d) {
+            bool found = false;
+            for (size_t a = d > kRealign ? d - kRealign : 0; a <= std::min(d, kRealign); ++a) {
+                const size_t b = d - a;
+                if (i + a < wasEnd && j + b < nowEnd && was[i + a] == now[j + b]) {
+                    skipWas = a, skipNow = b, found = true;
+                    break;
+                }
             }
-    } else {
-        // Pieces came or went: everything between the common start and end may differ.
-        for (size_t i = head; i < was.size() - tail; ++i) AddChange(was[i].box);
-        for (size_t i = head; i < now.size() - tail; ++i) AddChange(now[i].box);
+            if (found) break;
+        }
+        for (size_t k = 0; k < skipWas; ++k) AddChange(was[i + k].box);
+        for (size_t k = 0; k < skipNow; ++k) AddChange(now[j + k].box);
+        i += skipWas;
+        j += skipNow;
     }
-    // A stretched copy that a part reaches is drawn whole, so the part grows to hold it.
+    for (; i < wasEnd; ++i) AddChange(was[i].box);
+    for (; j < nowEnd; ++j) AddChange(now[j].box);
+    // A stretched copy that SDL draws and a part reaches is drawn whole, so the part grows to hold it.
     for (bool grown = true; grown && !changed_.empty();) {
         grown = false;
         for (const Drawn& d : now) {
@@ -364,6 +362,14 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         passes_[passCount_].list.Clear();
         if (PrepareCamera(*cameras_[i], i == 0 && firstClears, passes_[passCount_])) ++passCount_;
     }
+    direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
+    // Each camera's pieces are found once, for the comparison and for every part drawn.
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 0;
+    resolved_ = !legacy_ && outW > 0 && outH > 0;
+    const float texSize = float(SpriteAtlas::Get().pageSize());
+    for (size_t i = 0; i < passCount_; ++i)
+        passes_[i].list.Resolve(resolved_ ? outW : width_, resolved_ ? outH : height_, texSize, !resolved_);
     bool whole = true;
     if (skipUnchanged_) {
         const uint64_t key = FrameKey(c);
@@ -375,7 +381,7 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
             for (size_t i = 0; i < passCount_; ++i) passes_[i].list.Clear();
             return false;
         }
-        if (same && redrawParts_) {
+        if (same && redrawParts_ && resolved_) {
             FindChanges(lastDrawn_, drawn_);
             int64_t area = 0;
             for (const SDL_Rect& b : changed_) area += Area(b);
@@ -385,7 +391,6 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
         lastKey_ = key;
         haveLast_ = true;
     }
-    direct_ = legacy_ ? nullptr : DirectSurface(r, target_);
     if (whole) {
         // An opaque background copied over the whole target first is the frame's fill.
         const bool covered = direct_ && passCount_ > 0 && passes_[0].full && !passes_[0].fill &&
@@ -407,14 +412,14 @@ bool RenderSystem::Render(SDL_Renderer* r, int width, int height) {
             SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(r, &part);
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-            const bool last = k + 1 == changed_.size();
-            for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i], &part, !last);
+            for (size_t i = 0; i < passCount_; ++i) DrawPass(r, passes_[i], &part);
             stats_.redrawnPixels += part.w * part.h;
         }
         stats_.clears = 1;
         stats_.cameras = int(passCount_);
         stats_.redrawn = int(changed_.size());
     }
+    for (size_t i = 0; i < passCount_; ++i) passes_[i].list.Clear();
     SDL_RenderSetClipRect(r, nullptr);
     lastStats_ = stats_;
     return true;

@@ -99,15 +99,16 @@ private:
         DrawList list;
     };
     bool PrepareCamera(Camera& cam, bool clearedByTarget, CameraPass& pass);
-    // Draws one camera's pass; with `area`, only inside it (`keep`: the list stays for another).
-    void DrawPass(SDL_Renderer* r, CameraPass& pass, const SDL_Rect* area = nullptr, bool keep = false);
+    // Draws one camera's pass; with `area`, only inside it (the list stays for the next part).
+    void DrawPass(SDL_Renderer* r, CameraPass& pass, const SDL_Rect* area = nullptr);
     // What a frame draws, piece by piece in draw order (rectangles on their whole pixels), each
     // with the part of the target it can touch.
     struct Drawn {
         uint64_t hash;
         SDL_Rect box;
-        // A stretched copy: cut by a part's edge it would sample its texels a little
-        // differently, so a part it reaches takes all of it.
+        // A stretched copy that SDL draws: cut by a part's edge, SDL's copy would sample its
+        // texels a little differently, so a part it reaches takes all of it. (Our own copies
+        // sample by each target pixel's centre however they are cut.)
         bool whole = false;
         bool operator==(const Drawn& o) const {
             return hash == o.hash && box.x == o.box.x && box.y == o.box.y && box.w == o.box.w && box.h == o.box.h;
@@ -125,6 +126,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // the offscreen surface renderer_ draws into, if known
     SDL_Surface* direct_ = nullptr;  // this frame's target for direct copies (null: SDL draws all)
+    bool resolved_ = false;          // this frame's lists were resolved into pieces (not the legacy path)
     Color clearColor_{0.16f, 0.12f, 0.24f, 1.0f};
     RenderStats stats_;
     bool legacy_ = false;
@@ -136,7 +138,6 @@ private:
     uint64_t lastKey_ = 0;
     std::vector<Drawn> drawn_, lastDrawn_;
     std::vector<SDL_Rect> changed_;  // at most kMaxParts, apart
-    DrawList passScratch_;           // a pass drawn into one part while its list stays
     struct FlatCheck {
         int page;
         SDL_Rect texels;

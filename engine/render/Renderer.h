@@ -48,9 +48,16 @@ public:
     ~Renderer() override;
 
     int sortingLayer() const { return sortingLayer_; }
-    void SetSortingLayer(int layer) { sortingLayer_ = layer; }
+    // A panel's order also orders the pointer's hits (see HitStamp).
+    void SetSortingLayer(int layer) {
+        if (layer != sortingLayer_ && IsKind(kKindPanel)) BumpHitStamp();
+        sortingLayer_ = layer;
+    }
     int sortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order) {
+        if (order != sortingOrder_ && IsKind(kKindPanel)) BumpHitStamp();
+        sortingOrder_ = order;
+    }
 
     // Multiplied into every vertex colour (tint and alpha).
     Color color() const { return color_; }

@@ -576,14 +576,16 @@ void BlitTriangle(const BlitTarget& t, const SDL_Surface* page, const SDL_Vertex
             w1 += step[1];
             w2 += step[2];
         }
-        const float wa0 = float(edgeAt(1, pxf, py) - bias[1]) * invArea, wb0 = float(edgeAt(2, pxf, py) - bias[2]) * invArea;
-        const float s1 = float(step[1]) * invArea, s2 = float(step[2]) * invArea;
         if (uniform) {
             ModulatedRow(d, line.data(), n, c0);
             continue;
         }
+        // The colour weights from each pixel's own edge values, so a pixel comes out the same
+        // wherever the row's run starts (a triangle cut by a clip rectangle).
+        const int64_t ea0 = edgeAt(1, pxf, py) - bias[1], eb0 = edgeAt(2, pxf, py) - bias[2];
         for (int i = 0; i < n; ++i) {
-            const float wa = wa0 + s1 * float(i), wb = wb0 + s2 * float(i), wz = 1.0f - wa - wb;
+            const float wa = float(ea0 + step[1] * i) * invArea, wb = float(eb0 + step[2] * i) * invArea;
+            const float wz = 1.0f - wa - wb;
             auto mix = [&](Uint8 a0, Uint8 a1, Uint8 a2) {
                 return Uint8(std::clamp(int(std::lround(wz * float(a0) + wa * float(a1) + wb * float(a2))), 0, 255));
             };

@@ -60,7 +60,25 @@ UIPanel::UIPanel() {
 }
 UIPanel::~UIPanel() = default;
 
-void UIPanel::SetDepth(int d) { depth_ = d; }
+void UIPanel::SetDepth(int d) {
+    if (d != depth_) BumpHitStamp();
+    depth_ = d;
+}
+
+void UIPanel::SetClipping(UIClipping c) {
+    if (c != clipping_) BumpHitStamp();
+    clipping_ = c;
+}
+
+void UIPanel::SetClipRegion(Rect r) {
+    if (r.x != clipRegion_.x || r.y != clipRegion_.y || r.w != clipRegion_.w || r.h != clipRegion_.h) BumpHitStamp();
+    clipRegion_ = r;
+}
+
+void UIPanel::SetClipOffset(Vec2 o) {
+    if (o != clipOffset_) BumpHitStamp();
+    clipOffset_ = o;
+}
 
 void UIPanel::SetUseSortingOrder(bool use) {
     useSortingOrder_ = use;
@@ -73,9 +91,9 @@ void UIPanel::SetPanelSortingOrder(int order) {
 }
 
 Rect UIPanel::ClipRectLocal() const {
-    if (clipping == UIClipping::Rect)
-        return Rect{clipRegion.x + clipOffset_.x - clipRegion.w * 0.5f, clipRegion.y + clipOffset_.y - clipRegion.h * 0.5f,
-                    clipRegion.w, clipRegion.h};
+    if (clipping_ == UIClipping::Rect)
+        return Rect{clipRegion_.x + clipOffset_.x - clipRegion_.w * 0.5f,
+                    clipRegion_.y + clipOffset_.y - clipRegion_.h * 0.5f, clipRegion_.w, clipRegion_.h};
     UIRoot* root = UIRoot::Find(gameObject());
     if (!root) return Rect{-1e6f, -1e6f, 2e6f, 2e6f};
     // The root's screen rect in this panel's space.
@@ -88,7 +106,7 @@ Rect UIPanel::ClipRectLocal() const {
 bool UIPanel::IsVisibleAt(Vec2 world) const {
     for (const Transform* t = transform(); t; t = t->parent()) {
         auto* p = t->gameObject()->GetComponent<UIPanel>();
-        if (!p || p->clipping != UIClipping::Rect) continue;
+        if (!p || p->clipping_ != UIClipping::Rect) continue;
         Vec2 local = t->InverseTransformPoint(Vec3{world.x, world.y, 0}).xy();
         if (!p->ClipRectLocal().Contains(local)) return false;
     }
@@ -166,7 +184,7 @@ bool UIPanel::Emit(DrawList& out, const RenderView& view) {
     bool clipped = false;
     for (const Transform* t = transform(); t; t = t->parent()) {
         auto* p = t->gameObject()->GetComponent<UIPanel>();
-        if (!p || p->clipping != UIClipping::Rect) continue;
+        if (!p || p->clipping_ != UIClipping::Rect) continue;
         PixelRect r = ToPixelRect(p->ClipRectLocal(), t->WorldMatrix(), view);
         clip.x0 = std::max(clip.x0, r.x0);
         clip.y0 = std::max(clip.y0, r.y0);

@@ -36,11 +36,14 @@ public:
     int panelSortingOrder() const { return order_; }
     void SetPanelSortingOrder(int order);
 
-    UIClipping clipping = UIClipping::None;
+    // The clip area takes part in hit tests, so it is set through setters (see HitStamp).
+    UIClipping clipping() const { return clipping_; }
+    void SetClipping(UIClipping c);
     // Centre (x, y) and size (w, h) of the clip area in local units.
-    Rect clipRegion{0, 0, 300, 300};
+    Rect clipRegion() const { return clipRegion_; }
+    void SetClipRegion(Rect r);
     Vec2 clipOffset() const { return clipOffset_; }
-    void SetClipOffset(Vec2 o) { clipOffset_ = o; }
+    void SetClipOffset(Vec2 o);
     // The visible area in local units (x, y = lower-left), with the clip offset applied; with
     // clipping off, the root's screen rect moved into this panel's space.
     Rect ClipRectLocal() const;
@@ -68,6 +71,8 @@ private:
     int depth_ = 0;
     int order_ = 0;
     bool useSortingOrder_ = false;
+    UIClipping clipping_ = UIClipping::None;
+    Rect clipRegion_{0, 0, 300, 300};
     Vec2 clipOffset_{0, 0};
     int lastWidgets_ = 0, lastTriangles_ = 0;
     mutable std::vector<Widget*> widgets_;

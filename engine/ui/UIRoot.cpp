@@ -52,6 +52,7 @@ void RegisterAnimationTargets() {
 }  // namespace
 
 UIRoot::UIRoot() {
+    AddKind(kKindPointer);  // owns the raycaster of its tree
     Roots().push_back(this);
     RegisterAnimationTargets();
 }
@@ -100,7 +101,7 @@ float UIRoot::activeHeight() const {
 
 float UIRoot::unitScale() const {
     const Camera* cam = ResolveCamera();
-    const float worldHeight = cam ? cam->orthographicSize * 2.0f : 2.0f;
+    const float worldHeight = cam ? cam->orthographicSize() * 2.0f : 2.0f;
     const float h = activeHeight();
     return h > 0 ? worldHeight / h : 1.0f;
 }

@@ -51,6 +51,7 @@ Widget::~Widget() = default;
 void Widget::SetDepth(int d) {
     if (d == depth_) return;
     depth_ = d;
+    BumpHitStamp();  // hits follow the draw order
     MarkChanged();
 }
 
@@ -208,8 +209,8 @@ void Widget::ResizeCollider() {
     auto* box = gameObject()->GetComponent<BoxCollider2D>();
     if (!box) return;
     const Rect r = localRect();
-    box->size = {r.w, r.h};
-    box->offset = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    box->SetSize({r.w, r.h});
+    box->SetOffset({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
 }
 
 void Widget::OnEnable() {

@@ -15,6 +15,7 @@
 #include "game/core/PlayerAssetManager.h"
 #include "game/match/MatchManager.h"
 #include "game/services/AdManager.h"
+#include "game/ui/AdRewardWindow.h"
 #include "game/ui/GameContinueWindow.h"
 #include "game/ui/GameResultWindow.h"
 #include "game/ui/MissionWindow.h"
@@ -139,6 +140,16 @@ void Bot::Update() {
     }
     if (auto* w = OpenWindow<MissionWindow>(WindowIds::mission_window)) {
         w->Click_MissionPop();
+        return;
+    }
+    // A press that lands on the gift box flying over the board opens it, as a player's would:
+    // the bot opens the box and takes the coins (without the video), then plays on.
+    if (auto* w = OpenWindow<AdRewardWindow>(WindowIds::ad_reward_window)) {
+        if (w->isClosing()) return;
+        if (!w->opened())
+            w->OnClickOpen();
+        else
+            w->OnClickRecv();
         return;
     }
 

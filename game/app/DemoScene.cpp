@@ -39,7 +39,7 @@ std::unique_ptr<DemoScene> BuildDemoScene() {
     GameObject* camObj = GameObject::Create("DemoCamera", demo->root->transform());
     camObj->transform()->SetLocalPosition({0, 0, -10});
     auto* cam = camObj->AddComponent<Camera>();
-    cam->orthographicSize = 5.9f;
+    cam->SetOrthographicSize(5.9f);
     cam->backgroundColor = Color::FromHex(0xFCE7F0);
 
     // A 5 x 5 checkerboard of floor tiles.
@@ -59,7 +59,7 @@ std::unique_ptr<DemoScene> BuildDemoScene() {
         candy->transform()->SetLocalPosition({x, -1.0f, 0});
         auto* sr = candy->AddComponent<SpriteRenderer>(sprites[i]);
         sr->SetSortingOrder(10);
-        candy->AddComponent<BoxCollider2D>()->size = {0.7f, 0.7f};
+        candy->AddComponent<BoxCollider2D>()->SetSize({0.7f, 0.7f});
         candy->AddComponent<Pulse>();
         Tweens::MoveLocalY(candy->transform(), 1.0f, 1.2f + 0.2f * float(i))
             .SetEase(Ease::InOutSine)
@@ -70,7 +70,7 @@ std::unique_ptr<DemoScene> BuildDemoScene() {
     }
 
     demo->raycaster = std::make_unique<ColliderRaycaster>();
-    demo->raycaster->screenToWorld = [cam](Vec2 s) { return cam->ScreenToWorldPoint({s.x, s.y, 0}); };
+    demo->raycaster->SetScreenToWorld([cam](Vec2 s) { return cam->ScreenToWorldPoint({s.x, s.y, 0}); });
     Input::Get().AddRaycaster(demo->raycaster.get());
     return demo;
 }

@@ -71,7 +71,7 @@ void BuildSplashScene(std::function<void()> loadGame) {
     GameObject* camObj = GameObject::Create("SplashCamera", root->transform());
     camObj->transform()->SetLocalPosition({0, 0, -10});
     auto* cam = camObj->AddComponent<engine::Camera>();
-    cam->cullingMask = 1u << kLayerUI;
+    cam->SetCullingMask(1u << kLayerUI);
     cam->backgroundColor = engine::Color::FromHex(0xFFF3E4);
     auto* uiRoot = root->AddComponent<engine::UIRoot>();
     uiRoot->camera = cam;
@@ -97,14 +97,14 @@ engine::GameObject* BuildPlayScene(const PlaySceneOptions& opts) {
     GameObject* boardCam = GameObject::Create("MatchCamera", root->transform());
     boardCam->transform()->SetLocalPosition({0, 0, -10});
     auto* matchCamera = boardCam->AddComponent<engine::Camera>();
-    matchCamera->cullingMask = 1u << kLayerBoard;
-    matchCamera->depth = 0;
+    matchCamera->SetCullingMask(1u << kLayerBoard);
+    matchCamera->SetDepth(0);
 
     GameObject* uiCam = GameObject::Create("UICamera", root->transform());
     uiCam->transform()->SetLocalPosition({0, 0, -10});
     auto* uiCamera = uiCam->AddComponent<engine::Camera>();
-    uiCamera->cullingMask = 1u << kLayerUI;
-    uiCamera->depth = 1;
+    uiCamera->SetCullingMask(1u << kLayerUI);
+    uiCamera->SetDepth(1);
     uiCamera->clearFlags = engine::CameraClearFlags::Nothing;
 
     GameObject* services = GameObject::Create("Services", root->transform());

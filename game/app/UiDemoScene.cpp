@@ -98,8 +98,8 @@ std::unique_ptr<UiDemoScene> BuildUiDemoScene() {
     GameObject* camObj = Node("UICamera", demo->root->transform(), {0, 0});
     camObj->transform()->SetLocalPosition({0, 0, -10});
     auto* cam = camObj->AddComponent<Camera>();
-    cam->orthographicSize = 1.0f;
-    cam->cullingMask = 1u << kLayerUI;
+    cam->SetOrthographicSize(1.0f);
+    cam->SetCullingMask(1u << kLayerUI);
     cam->backgroundColor = Color::FromHex(0xFCE7F0);
 
     GameObject* rootObj = Node("UIRoot", demo->root->transform(), {0, 0});
@@ -194,14 +194,14 @@ std::unique_ptr<UiDemoScene> BuildUiDemoScene() {
     GameObject* listObj = Node("list", rt, {0, -300});
     auto* listPanel = listObj->AddComponent<UIPanel>();
     listPanel->SetDepth(1);
-    listPanel->clipping = UIClipping::Rect;
-    listPanel->clipRegion = {0, 0, 540, 500};
+    listPanel->SetClipping(UIClipping::Rect);
+    listPanel->SetClipRegion({0, 0, 540, 500});
     auto* dragArea = listObj->AddComponent<BoxCollider2D>();
-    dragArea->size = {560, 520};
+    dragArea->SetSize({560, 520});
     auto* scroll = listObj->AddComponent<UIScrollView>();
     scroll->onMoved = [listObj, dragArea] {
         const Vec3 p = listObj->transform()->localPosition();
-        dragArea->offset = {0 - p.x, -300 - p.y};
+        dragArea->SetOffset({0 - p.x, -300 - p.y});
     };
     GameObject* rowsObj = Node("rows", listObj->transform(), {0, 250 - kRowPitch * 0.5f});
     auto* rec = rowsObj->AddComponent<UIRowRecycler>();

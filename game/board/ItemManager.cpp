@@ -39,14 +39,14 @@ class BoardRaycaster : public engine::ColliderRaycaster {
 public:
     explicit BoardRaycaster(std::function<engine::Camera*()> camera)
         : ColliderRaycaster(kPriorityBoard), m_camera(std::move(camera)) {
-        screenToWorld = [this](engine::Vec2 s) {
+        SetScreenToWorld([this](engine::Vec2 s) {
             engine::Camera* cam = m_camera();
             return cam ? cam->ScreenToWorldPoint({s.x, s.y, 0}) : engine::Vec3{s.x, s.y, 0};
-        };
+        });
     }
     void Raycast(engine::Vec2 screen, std::vector<engine::PointerHit>& hits) override {
         const engine::Camera* cam = m_camera();
-        layerMask = cam ? cam->cullingMask : 0xFFFFFFFFu;
+        SetLayerMask(cam ? cam->cullingMask() : 0xFFFFFFFFu);
         ColliderRaycaster::Raycast(screen, hits);
     }
 
@@ -169,7 +169,7 @@ GameObject* BuildPiece(ItemType type, Transform* parent) {
     auto* sr = spriteObj->AddComponent<engine::SpriteRenderer>();
     sr->SetSortingLayer(engine::SortingLayer::Board);
     sr->SetMaskable(true);  // hidden outside the field, in holes and in empty spawners
-    go->AddComponent<engine::BoxCollider2D>()->size = {0.72f, 0.72f};
+    go->AddComponent<engine::BoxCollider2D>()->SetSize({0.72f, 0.72f});
 
     if (type == ItemType::TimeBomb) {
         // The count, on the picture so that it pulses with it.

@@ -278,7 +278,7 @@ GameObject* BuildPanel(PanelType type, Transform* parent) {
         mask->size = {0.72f, 0.72f};
         mask->createBoxCollider = false;
     }
-    if (data->collider) go->AddComponent<engine::BoxCollider2D>()->size = {0.72f, 0.72f};
+    if (data->collider) go->AddComponent<engine::BoxCollider2D>()->SetSize({0.72f, 0.72f});
 
     AddKindParts(type, go);
     Panel* p = AddPanelComponent(go, type);

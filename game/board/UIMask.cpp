@@ -39,8 +39,8 @@ void UIMask::Build(int) {
         if (!box) box = _thisBoxCollider = gameObject()->AddComponent<engine::BoxCollider2D>();
         m_colliderCenter = {centre.x, centre.y, -depth};
         m_colliderSize = {2 * extent.x, 2 * extent.y, kColliderThickness};
-        box->offset = {m_colliderCenter.x, m_colliderCenter.y};
-        box->size = {m_colliderSize.x, m_colliderSize.y};
+        box->SetOffset({m_colliderCenter.x, m_colliderCenter.y});
+        box->SetSize({m_colliderSize.x, m_colliderSize.y});
     } else {
         if (engine::BoxCollider2D* box = ThisBoxCollider()) gameObject()->DestroyComponent(box);
         _thisBoxCollider = nullptr;

@@ -87,8 +87,8 @@ std::pair<float, float> GameManager::CameraSizes(int screenWidth, int screenHeig
 
 void GameManager::SizeCameras() {
     auto [play, ui] = CameraSizes(m_currentScreenWidth, m_currentScreenHeight);
-    if (m_matchCamera) m_matchCamera->orthographicSize = play;
-    if (m_uICamera) m_uICamera->orthographicSize = ui;
+    if (m_matchCamera) m_matchCamera->SetOrthographicSize(play);
+    if (m_uICamera) m_uICamera->SetOrthographicSize(ui);
 }
 
 void GameManager::LateUpdate() {

@@ -175,8 +175,8 @@ void EditorScene::Build(const EditorSceneOptions& opts) {
     GameObject* camObj = Node("EditorCamera", m_root->transform(), {0, 0});
     camObj->transform()->SetLocalPosition({0, 0, -10});
     auto* cam = camObj->AddComponent<Camera>();
-    cam->orthographicSize = 1.0f;
-    cam->cullingMask = 1u << kLayerUI;
+    cam->SetOrthographicSize(1.0f);
+    cam->SetCullingMask(1u << kLayerUI);
     cam->backgroundColor = Color::FromHex(0xE9E2F2);
 
     GameObject* uiObj = Node("UIRoot", m_root->transform(), {0, 0});

@@ -134,7 +134,7 @@ void MatchManager::SetBackgroundSize() {
     engine::Camera* cam = GameManager::Instance ? GameManager::Instance->m_matchCamera : nullptr;
     if (!cam) return;
     const engine::Vec2 screen = engine::RenderSystem::Get().targetSize();
-    const float h = 2 * cam->orthographicSize;
+    const float h = 2 * cam->orthographicSize();
     const float w = screen.y > 0 ? h / screen.y * screen.x : h;
     const engine::Vec3 at = cam->transform()->position();
     // The picture covers the whole view behind the field, whatever the screen's shape.

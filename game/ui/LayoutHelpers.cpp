@@ -29,7 +29,7 @@ ScreenInfo CurrentScreen() {
     s.safeHeight = int(std::nearbyint(safe.h));
     s.safeBottom = int(std::nearbyint(float(s.height) - (safe.y + safe.h)));
     if (GameManager::Instance && GameManager::Instance->m_uICamera)
-        s.uiCameraSize = GameManager::Instance->m_uICamera->orthographicSize;
+        s.uiCameraSize = GameManager::Instance->m_uICamera->orthographicSize();
     return s;
 }
 

@@ -94,7 +94,7 @@ public:
     void LateUpdate() override {
         if (!panel) return;
         const Vec2 o = panel->clipOffset();
-        transform()->SetLocalPosition({panel->clipRegion.x + o.x, panel->clipRegion.y + o.y, 0});
+        transform()->SetLocalPosition({panel->clipRegion().x + o.x, panel->clipRegion().y + o.y, 0});
     }
 };
 
@@ -104,8 +104,8 @@ void BuildStageList(Transform* parent) {
     GameObject* holder = ui::Node("StageListArea", parent, {0, ScreenLayout::kListCentreY});
     GameObject* list = ui::Node("StageList", holder->transform());
     UIPanel* panel = Panel(list, 1);
-    panel->clipping = UIClipping::Rect;
-    panel->clipRegion = {0, -55, 640, H - 110};
+    panel->SetClipping(UIClipping::Rect);
+    panel->SetClipRegion({0, -55, 640, H - 110});
     auto* scroll = list->AddComponent<UIScrollView>();
     scroll->movement = UIScrollMovement::Vertical;
     auto* sim = list->AddComponent<StageItemManager>();

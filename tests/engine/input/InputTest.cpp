@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/Time.h"
+#include "engine/render/Camera.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -55,14 +56,27 @@ public:
 };
 
 class InputTest : public testsupport::EngineFixture {
-protected:
+public:  // the case tables' builders reach the helpers through the fixture
     void SetUp() override {
         EngineFixture::SetUp();
         Input::Get().Reset();
         g_log = &log;
         board = std::make_unique<ColliderRaycaster>(PointerRaycaster::kPriorityBoard);
         // 100 pixels per world unit, y up in the world.
-        board->screenToWorld = [](Vec2 s) { return Vec3(s.x / 100.0f, -s.y / 100.0f, 0); };
+        board->SetScreenToWorld([](Vec2 s) { return Vec3(s.x / 100.0f, -s.y / 100.0f, 0); });
+    }
+    // A fresh scene with a camera that maps the screen as the fixed mapping above does.
+    void NewScene() {
+        scene.reset();
+        scene = std::make_unique<Scene>();
+        Input::Get().Reset();
+        GameObject* camObj = GameObject::Create("Camera");
+        camera = camObj->AddComponent<Camera>();
+        const Vec2 screen = Camera::ScreenSize();
+        camera->SetOrthographicSize(screen.y / 200.0f);
+        camObj->transform()->SetLocalPosition({screen.x / 200.0f, -screen.y / 200.0f, 0});
+        board->SetLayerMask(~0u);
+        board->SetScreenToWorld([cam = camera](Vec2 s) { return cam->ScreenToWorldPoint({s.x, s.y, 0}); });
     }
     void TearDown() override {
         board.reset();
@@ -87,6 +101,7 @@ protected:
 
     std::vector<std::string> log;
     std::unique_ptr<ColliderRaycaster> board;
+    Camera* camera = nullptr;
 };
 
 using V = std::vector<std::string>;
@@ -209,7 +224,7 @@ TEST_F(InputTest, ColliderHitsNearestFirstThenLaterCreated) {
     board->Raycast(At(1, 1), hits);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].object->name(), "Far");
-    board->layerMask = ~(1u << 0);  // the piece's layer 0 is not looked at
+    board->SetLayerMask(~(1u << 0));  // the piece's layer 0 is not looked at
     hits.clear();
     board->Raycast(At(1, 1), hits);
     EXPECT_TRUE(hits.empty());
@@ -221,11 +236,11 @@ TEST_F(InputTest, CollidersFollowTheWorldMatrix) {
     parent->transform()->SetLocalScale({2, 2, 1});
     GameObject* box = GameObject::Create("Box", parent->transform());
     auto* bc = box->AddComponent<BoxCollider2D>();
-    bc->size = {1, 0.5f};
-    bc->offset = {0.5f, 0};
+    bc->SetSize({1, 0.5f});
+    bc->SetOffset({0.5f, 0});
     box->transform()->SetLocalRotationZ(90);  // local x points along world y
     GameObject* ball = GameObject::Create("Ball");
-    ball->AddComponent<CircleCollider2D>()->radius = 0.5f;
+    ball->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
 
     struct Case {
         Vec2 world;
@@ -264,6 +279,128 @@ TEST_F(InputTest, EventsReachOnlyActiveEnabledHandlersUpTheParentChain) {
     Frames(30);
     Tap(At(1, 1));
     EXPECT_TRUE(Take().empty());
+}
+
+// Counts how often the pointer's hits are asked for; hits nothing.
+class CountingRaycaster : public PointerRaycaster {
+public:
+    CountingRaycaster() : PointerRaycaster(-1) {}
+    void Raycast(Vec2, std::vector<PointerHit>&) override { ++asked; }
+    int asked = 0;
+};
+
+// The hover test of a resting pointer runs again only when something that decides a hit
+// changed. Each change below brings a collider under a pointer that rests at (3, 1) (world
+// (3, -1)): the enter must arrive in the next frame's input phase, as it would with the test
+// run on every frame.
+TEST_F(InputTest, AHoverFollowsEveryChangeThatBringsAColliderUnderARestingPointer) {
+    struct Case {
+        const char* what;
+        std::function<GameObject*(InputTest&)> build;  // the object that will be entered
+        std::function<void(InputTest&, GameObject*)> change;
+    };
+    auto pieceAt = [](float x, float y) { return [x, y](InputTest& t) { return t.Piece("A", x, y); }; };
+    // clang-format off
+    const Case cases[] = {
+        {"a box grown by its setter", pieceAt(1, 1),
+         [](InputTest&, GameObject* o) { o->GetComponent<BoxCollider2D>()->SetSize({5, 1}); }},
+        {"a box moved by its offset", pieceAt(1, 1),
+         [](InputTest&, GameObject* o) { o->GetComponent<BoxCollider2D>()->SetOffset({2, 0}); }},
+        {"a circle grown by its setter",
+         [](InputTest&) {
+             GameObject* o = GameObject::Create("A");
+             o->transform()->SetLocalPosition({1, -1, 0});
+             o->AddComponent<CircleCollider2D>();
+             o->AddComponent<Probe>();
+             return o;
+         },
+         [](InputTest&, GameObject* o) { o->GetComponent<CircleCollider2D>()->SetRadius(2.2f); }},
+        {"a parent moved",
+         [](InputTest& t) {
+             GameObject* o = t.Piece("A", 1, 1);
+             o->transform()->SetParent(GameObject::Create("Parent")->transform());
+             return o;
+         },
+         [](InputTest&, GameObject* o) { o->transform()->parent()->SetLocalPosition({2, 0, 0}); }},
+        {"a grandparent scaled",
+         [](InputTest& t) {
+             GameObject* mid = GameObject::Create("Mid", GameObject::Create("Top")->transform());
+             GameObject* o = t.Piece("A", 1, 1);
+             o->transform()->SetParent(mid->transform());
+             return o;
+         },
+         [](InputTest&, GameObject* o) { o->transform()->parent()->parent()->SetLocalScale({3, 1, 1}); }},
+        {"the object switched on",
+         [](InputTest& t) {
+             GameObject* o = t.Piece("A", 3, 1);
+             o->SetActive(false);
+             return o;
+         },
+         [](InputTest&, GameObject* o) { o->SetActive(true); }},
+        {"the object moved onto a layer the board looks at",
+         [](InputTest& t) {
+             t.board->SetLayerMask(1u << 0);
+             GameObject* o = t.Piece("A", 3, 1);
+             o->SetLayer(4);
+             return o;
+         },
+         [](InputTest&, GameObject* o) { o->SetLayer(0); }},
+        {"the board's layer mask widened",
+         [](InputTest& t) {
+             t.board->SetLayerMask(0);
+             return t.Piece("A", 3, 1);
+         },
+         [](InputTest& t, GameObject*) { t.board->SetLayerMask(~0u); }},
+        {"the camera moved", pieceAt(1, 1),
+         [](InputTest& t, GameObject*) {
+             Transform* tr = t.camera->transform();
+             tr->SetLocalPosition(tr->localPosition() - Vec3{2, 0, 0});
+         }},
+        {"the camera's size changed",
+         [](InputTest& t) {
+             // Where the pointer will look once the view is twice as high.
+             Vec3 c = t.camera->transform()->position();
+             Vec2 half = Camera::ScreenSize() * 0.5f;
+             Vec2 w{c.x + (300 - half.x) / 50.0f, c.y - (100 - half.y) / 50.0f};
+             EXPECT_GT((w - Vec2{3, -1}).Length(), 1.0f);
+             return t.Piece("A", w.x, -w.y);
+         },
+         [](InputTest& t, GameObject*) { t.camera->SetOrthographicSize(t.camera->orthographicSize() * 2); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewScene();
+        GameObject* a = c.build(*this);
+        Move(At(3, 1));
+        Frames(2);
+        ASSERT_EQ(Take(), V{}) << "nothing lies under the pointer yet";
+        c.change(*this, a);
+        Frames(1);
+        EXPECT_EQ(Take(), V{"A:enter"});
+    }
+}
+
+TEST_F(InputTest, ARestingPointerIsNotTestedAgainWhileOnlyObjectsWithoutCollidersChange) {
+    CountingRaycaster counter;
+    GameObject* piece = Piece("A", 1, 1);
+    GameObject* sprite = GameObject::Create("Sparkle", piece->transform());  // no collider here
+    GameObject* loose = GameObject::Create("Loose");
+    Move(At(5, 5));
+    const int afterMove = counter.asked;
+    ASSERT_GT(afterMove, 0);
+    for (int i = 1; i <= 5; ++i) {
+        sprite->transform()->SetLocalScale({1.0f + 0.1f * float(i), 1, 1});
+        loose->transform()->SetLocalPosition({float(i), 0, 0});
+        loose->SetActive(i % 2 == 0);
+        Frames(1);
+    }
+    EXPECT_EQ(counter.asked, afterMove);
+    piece->transform()->SetLocalPosition({1, -2, 0});  // a collider moved, though not under the pointer
+    Frames(1);
+    EXPECT_EQ(counter.asked, afterMove + 1);
+    Frames(3);
+    EXPECT_EQ(counter.asked, afterMove + 1);
 }
 
 TEST_F(InputTest, TargetDestroyedWhileCapturedIsDroppedSafely) {

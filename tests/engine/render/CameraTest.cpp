@@ -33,7 +33,7 @@ TEST_F(CameraTest, WorldScreenWorldRoundTripForSizesPositionsAndViewports) {
     for (const Case& c : cases) {
         app->SetScreenSize(c.screenW, c.screenH);
         Camera* cam = MakeCamera(c.size, c.pos);
-        cam->rect = c.rect;
+        cam->SetRect(c.rect);
         for (Vec3 p : points) {
             Vec3 world = Vec3{c.pos.x, c.pos.y, 0} + p;
             Vec3 back = cam->ScreenToWorldPoint(cam->WorldToScreenPoint(world));

@@ -80,9 +80,9 @@ protected:
         auto* go = engine::GameObject::Create("camera");
         go->transform()->SetPosition({pos.x, pos.y, -10});
         auto* cam = go->AddComponent<engine::Camera>();
-        cam->orthographicSize = size;
-        cam->depth = depth;
-        cam->cullingMask = mask;
+        cam->SetOrthographicSize(size);
+        cam->SetDepth(depth);
+        cam->SetCullingMask(mask);
         cam->backgroundColor = engine::Color::Black();
         return cam;
     }

@@ -122,6 +122,50 @@ TEST_F(RenderSkipTest, OnlyThePartsThatChangedAreDrawnAgainAndTheyMatchAFullDraw
     RenderSystem::Get().SetRedrawChangedParts(false);
 }
 
+TEST_F(RenderSkipTest, PartsStayOnWhatChangedOverStretchedCopiesAndWhenPiecesComeAndGo) {
+    MakeCamera(5.0f);  // 20 pixels a unit
+    MakeSprite("blue", {0, 0, 0})->transform()->SetLocalScale({10, 10, 1});
+    // Shrunk across (82 pixels from 106 texels), and its texels change across: cut by a part, it
+    // must still give the pixels of the whole copy.
+    MakeSprite("redblue", {-2, 0, -0.5f})->transform()->SetLocalScale({4.1f, 5.3f, 1});
+    for (int i = 0; i < 6; ++i) MakeSprite("green", {-4 + 1.6f * float(i), -4, -1})->transform()->SetLocalScale({0.5f, 0.5f, 1});
+    engine::SpriteRenderer* mover = MakeSprite("red", {-2.5f, 0.5f, -1});
+    mover->transform()->SetLocalScale({0.3f, 0.3f, 1});
+    engine::SpriteRenderer* newcomer = nullptr;
+    RenderSystem::Get().SetSkipUnchangedFrames(true);
+    RenderSystem::Get().SetRedrawChangedParts(true);
+    ASSERT_TRUE(Draw());
+
+    // clang-format off
+    // Each step changes two small things: the parts drawn again hold them and little more.
+    struct Step { const char* what; std::function<void()> change; };
+    const Step steps[] = {
+        {"a small sprite moves over the stretched one", [&] { mover->transform()->SetLocalPosition({-2.0f, 0.3f, -1}); }},
+        {"a sprite comes in beneath the row while the small one moves", [&] {
+             newcomer = MakeSprite("green", {3, 3, -0.7f});
+             newcomer->transform()->SetLocalScale({0.3f, 0.3f, 1});
+             mover->transform()->SetLocalPosition({-1.6f, 0.6f, -1});
+         }},
+        {"it goes again while the small one moves", [&] {
+             newcomer->SetVisible(false);
+             mover->transform()->SetLocalPosition({-2.2f, -0.4f, -1});
+         }},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_TRUE(Draw()) << s.what;
+        EXPECT_GT(Stats().redrawn, 0) << s.what << ": drawn whole";
+        EXPECT_GT(Stats().redrawnPixels, 0) << s.what;
+        EXPECT_LT(Stats().redrawnPixels, 800) << s.what;
+        const std::vector<uint32_t> shown = Target(*app);
+        RenderSystem::Get().Invalidate();
+        EXPECT_TRUE(Draw());
+        EXPECT_TRUE(Target(*app) == shown) << s.what << ": the parts drawn again differ from a full drawing";
+    }
+    RenderSystem::Get().SetRedrawChangedParts(false);
+}
+
 TEST_F(RenderSkipTest, HeadlessFramesAreAlwaysDrawn) {
     MakeCamera(5.0f);
     MakeSprite("red", {0, 0, 0});

@@ -78,7 +78,7 @@ TEST_F(RenderSortTest, CamerasDrawInDepthOrderWithTheirClearAndViewport) {
     // which clears its viewport, the left half of the screen, to green.
     Camera* board = MakeCamera(5.0f, {}, 0, 1u << 0);
     board->backgroundColor = Color(0, 1, 0, 1);
-    board->rect = {0, 0, 0.5f, 1};
+    board->SetRect({0, 0, 0.5f, 1});
     Camera* hud = MakeCamera(1.0f, {30, 0}, 1, 1u << 5);
     hud->clearFlags = CameraClearFlags::Nothing;
     MakeSprite("red", {30, 0.9f, 0}, 5)->transform()->SetLocalScale({0.2f, 0.2f, 1});  // top middle

@@ -404,6 +404,52 @@ TEST_F(SoftBlitTriangles, TwoHalvesOfAQuadCoverTheirSharedEdgeOnce) {
     SDL_FreeSurface(target);
 }
 
+// A window at rest draws again only the parts of a frame that changed, each with every copy and
+// triangle that reaches into it cut by the part's edges: cut anywhere, each must give exactly the
+// pixels it gives drawn whole.
+TEST_F(SoftBlitTriangles, CopiesAndTrianglesCutIntoPartsGiveThePixelsOfTheWhole) {
+    // clang-format off
+    struct Case { const char* name; RectQuad q; std::vector<SDL_Vertex> tri; } cases[] = {
+        {"stretched up",         Quad(5, 5, 90, 61, 8, 8, 40, 40), {}},
+        {"shrunk",               Quad(5, 5, 62, 61, 0, 0, 64, 64), {}},  // 61 texels drawn at 57, like a floor tile
+        {"stretched and tinted", Quad(5, 5, 90, 61, 8, 8, 40, 40, {255, 100, 100, 200}), {}},
+        {"stretched one way",    Quad(7, 3, 88, 35, 8, 8, 40, 40), {}},
+        {"flipped and stretched", Quad(4, 6, 91, 77, 56, 8, 8, 56), {}},
+        {"at texel size",        Quad(10, 7, 58, 55, 8, 8, 56, 56), {}},
+        {"turned triangles",     {}, TurnedQuad(48, 40, 30, 27, 0, 64, {255, 255, 255, 255})},
+        {"colour gradient",      {}, TurnedQuad(48, 40, 28, 10, 0, 64, {255, 0, 0, 255}, {0, 0, 255, 128})},
+    };
+    // Parts cut at uneven places, across every edge of the copies.
+    const int xs[] = {0, 9, 31, 32, 57, 60, 96}, ys[] = {0, 4, 23, 40, 41, 66, 80};
+    // clang-format on
+    SDL_Surface* whole = NewSurface(kW, kH);
+    SDL_Surface* cut = NewSurface(kW, kH);
+    auto draw = [&](const Case& c, SDL_Surface* target, SDL_Rect clip) {
+        const BlitTarget t{target, clip};
+        if (c.tri.empty())
+            engine::BlitRect(t, page, spans, c.q, false);
+        else
+            for (size_t i = 0; i + 2 < c.tri.size(); i += 3) engine::BlitTriangle(t, page, c.tri[i], c.tri[i + 1], c.tri[i + 2]);
+    };
+    for (const Case& c : cases) {
+        std::copy(background.begin(), background.end(), static_cast<uint32_t*>(whole->pixels));
+        std::copy(background.begin(), background.end(), static_cast<uint32_t*>(cut->pixels));
+        draw(c, whole, {0, 0, kW, kH});
+        for (size_t i = 0; i + 1 < std::size(xs); ++i)
+            for (size_t j = 0; j + 1 < std::size(ys); ++j) draw(c, cut, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]});
+        int changed = 0, differ = 0;
+        for (int i = 0; i < kW * kH; ++i) {
+            const uint32_t a = static_cast<uint32_t*>(whole->pixels)[i], b = static_cast<uint32_t*>(cut->pixels)[i];
+            changed += a != background[size_t(i)];
+            differ += a != b;
+        }
+        EXPECT_GT(changed, 500) << c.name;
+        EXPECT_EQ(differ, 0) << c.name;
+    }
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(cut);
+}
+
 TEST_F(SoftBlitCopy, NoDirectTargetWhileARenderTargetIsSet) {
     SDL_Surface* surface = NewSurface(kW, kH);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);

@@ -90,11 +90,11 @@ TEST_F(UIDepthTest, UIWidgetsCatchThePointerBeforeTheBoard) {
     auto* boardCamObj = GameObject::Create("BoardCamera");
     boardCamObj->transform()->SetPosition({0, 0, -10});
     auto* boardCam = boardCamObj->AddComponent<Camera>();
-    boardCam->cullingMask = 1u;  // layer 0
+    boardCam->SetCullingMask(1u);  // layer 0
     ColliderRaycaster board(PointerRaycaster::kPriorityBoard, 1u);
-    board.screenToWorld = [boardCam](Vec2 s) { return boardCam->ScreenToWorldPoint({s.x, s.y, 0}); };
+    board.SetScreenToWorld([boardCam](Vec2 s) { return boardCam->ScreenToWorldPoint({s.x, s.y, 0}); });
     auto* cell = GameObject::Create("cell");
-    cell->AddComponent<BoxCollider2D>()->size = {100, 100};  // covers the whole screen
+    cell->AddComponent<BoxCollider2D>()->SetSize({100, 100});  // covers the whole screen
 
     UISprite* buttonSprite = Sprite("red", {0, 200}, {120, 80});
     auto* button = buttonSprite->gameObject()->AddComponent<UIButton>();
@@ -157,8 +157,8 @@ TEST_F(UIDepthTest, HitsFollowActivationAndMovesDownTheTreeAndCollidersAddedLate
 TEST_F(UIDepthTest, ClippedAwayWidgetsNeitherDrawNorTakeHits) {
     auto* clipObj = Child("clip");
     auto* clip = clipObj->AddComponent<UIPanel>();
-    clip->clipping = UIClipping::Rect;
-    clip->clipRegion = {0, 0, 100, 100};
+    clip->SetClipping(UIClipping::Rect);
+    clip->SetClipRegion({0, 0, 100, 100});
     UISprite* s = Sprite("red", {60, 0}, {100, 100}, 0, clipObj->transform());  // spans x 10..110
     s->SetAutoResizeCollider(true);
     Frames(1);

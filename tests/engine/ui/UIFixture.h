@@ -56,8 +56,8 @@ protected:
         auto* camObj = engine::GameObject::Create("UICamera");
         camObj->transform()->SetPosition({0, 0, -10});
         camera = camObj->AddComponent<engine::Camera>();
-        camera->orthographicSize = 1.0f;
-        camera->cullingMask = 1u << kLayerUI;
+        camera->SetOrthographicSize(1.0f);
+        camera->SetCullingMask(1u << kLayerUI);
         camera->backgroundColor = engine::Color::Black();
 
         auto* rootObj = engine::GameObject::Create("UIRoot");

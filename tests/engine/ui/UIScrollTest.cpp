@@ -18,8 +18,8 @@ protected:
     void MakeList() {
         listObj = Child("list");
         listPanel = listObj->AddComponent<UIPanel>();
-        listPanel->clipping = UIClipping::Rect;
-        listPanel->clipRegion = {0, 0, 400, 300};
+        listPanel->SetClipping(UIClipping::Rect);
+        listPanel->SetClipRegion({0, 0, 400, 300});
         view = listObj->AddComponent<UIScrollView>();
     }
     // Ten 300 × 100 rows stacked from the clip area's top edge down (content y -850..150).

@@ -157,7 +157,7 @@ protected:
         GameObject* go = GameObject::Create("camera");
         go->transform()->SetLocalPosition({0, 0, -10});
         auto* cam = go->AddComponent<engine::Camera>();
-        cam->orthographicSize = 4.8f;
+        cam->SetOrthographicSize(4.8f);
         cam->clearFlags = clear;
         cam->backgroundColor = engine::Color(0.1f, 0.1f, 0.15f, 1);
         return cam;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteAtlas.h"
 #include "game/core/GameManager.h"
 #include "game/match/MatchManager.h"
 #include "game/ui/WindowManager.h"
@@ -57,11 +58,32 @@ protected:
             if (r.frames % checkEvery != 0) continue;
             const std::vector<uint32_t> shown = Pixels();
             RenderSystem::Get().Invalidate();
+            // The check is a draw of its own: a sprite that gets a raster of its drawn size
+            // right then looks a little different, and says nothing about the part drawn.
+            const int64_t atlas = engine::SpriteAtlas::Get().contentStamp();
             EXPECT_TRUE(Draw());
+            if (engine::SpriteAtlas::Get().contentStamp() != atlas) continue;
             ++r.checked;
             if (Pixels() != shown) ++r.lost;
         }
         return r;
+    }
+
+    // A developer start on a stage's field, as `--stage N` gives, settled and waiting for a move.
+    void StartStage(int stage) {
+        BuildPlayScene(PlaySceneOptions{true, false});
+        GameManager::Instance->m_Agreement = false;
+        for (int i = 0; i < 600 && !GameManager::Instance->m_startupDone; ++i) Frames(1);
+        ASSERT_TRUE(GameManager::Instance->m_startupDone);
+        MatchManager* mm = MatchManager::Instance;
+        mm->SetBackground(stage);
+        mm->StartGame(stage);
+        ASSERT_TRUE(mm->m_CSD.has_value()) << mm->m_loadError;
+        if (WindowManager::instance) WindowManager::instance->CloseAll();
+        mm->SetMatchState(MatchState::Playing);
+        for (int i = 0; i < 600 && mm->m_StepType != StepType::Wait; ++i) Frames(1);
+        ASSERT_EQ(mm->m_StepType, StepType::Wait);
+        Frames(120);  // the start's arrows fade and every piece has grown to its size
     }
 };
 
@@ -89,6 +111,30 @@ TEST_F(IdleFrameTest, AWindowOverTheMapRedrawsOnlyWhereSomethingMoved) {
     // The window's dim is one plain square stretched over the whole screen: cut, it loses nothing.
     const Rest r = RunAtRest(600);
     EXPECT_GT(r.drawn, 10) << "nothing moved";
+    EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
+    EXPECT_GT(r.checked, 10);
+    EXPECT_EQ(r.lost, 0);
+}
+
+TEST_F(IdleFrameTest, AFieldWaitingForAMoveRedrawsOnlyWhereSomethingMoved) {
+    StartStage(3);
+    // The pieces sparkle and blink over the floor tiles (drawn a little smaller than their
+    // texels) and confetti drifts behind the board: small parts, each cut through the tiles and
+    // the board's frame they cross.
+    const Rest r = RunAtRest(600);
+    EXPECT_GT(r.drawn, 100) << "nothing moved";
+    EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
+    EXPECT_GT(r.checked, 10);
+    EXPECT_EQ(r.lost, 0) << "a frame drawn in part looked different from a full drawing";
+}
+
+TEST_F(IdleFrameTest, ThePauseWindowOverPlayRedrawsOnlyWhereSomethingMoved) {
+    StartStage(3);
+    WindowManager::instance->Open(WindowIds::pause_window);
+    Frames(120);
+    ASSERT_TRUE(WindowManager::instance->IsActive(WindowIds::pause_window));
+    const Rest r = RunAtRest(600);
+    EXPECT_GT(r.drawn, 100) << "nothing moved";
     EXPECT_LT(r.Share(*app), 0.15) << r.drawn << " of " << r.frames << " frames drawn, " << r.Share(*app);
     EXPECT_GT(r.checked, 10);
     EXPECT_EQ(r.lost, 0);

@@ -35,7 +35,7 @@ protected:
         engine::GameObject* camObj = engine::GameObject::Create("MatchCamera", root->transform());
         camObj->transform()->SetLocalPosition({2.88f, -2.88f, -10});
         camera = camObj->AddComponent<engine::Camera>();
-        camera->orthographicSize = 8;
+        camera->SetOrthographicSize(8);
 
         engine::GameObject* services = engine::GameObject::Create("Services", root->transform());
         pool = services->AddComponent<ObjectPool>();

@@ -334,7 +334,7 @@ TEST_F(PanelTest, MaskQuadGeometry) {
     EXPECT_EQ(mask->colliderSize(), (engine::Vec3{69.5f, 69.5f, 0.0002f}));
     auto* box = go->GetComponent<engine::BoxCollider2D>();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->size, (engine::Vec2{69.5f, 69.5f}));
+    EXPECT_EQ(box->size(), (engine::Vec2{69.5f, 69.5f}));
     mask->createBoxCollider = false;
     mask->Build(0);
     EXPECT_EQ(go->GetComponent<engine::BoxCollider2D>(), nullptr);

@@ -159,10 +159,10 @@ TEST_F(TouchTest, NotTouchOnlyRaisesTheTap) {
 TEST_F(TouchTest, AColliderThatTheBoardCameraDoesNotDrawTakesNoTouchFromTheBoard) {
     // As in play, the board camera draws the board's layer only. A collider made after the
     // pieces, at their depth, lying on cells 4,0 and 4,1 in board units, as a banner ad's does.
-    camera->cullingMask = 1u << 0;
+    camera->SetCullingMask(1u << 0);
     engine::GameObject* widget = engine::GameObject::Create("Banner");
     widget->transform()->SetPosition(At(4, 0)->transform()->position());
-    widget->AddComponent<engine::BoxCollider2D>()->size = {0.5f, 2.0f};
+    widget->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 2.0f});
     // On the board's layer it is the board's own and takes the press.
     Down(4, 0);
     EXPECT_TRUE(clicks.empty());

@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/app/Bot.h"
 #include "game/core/GameData.h"
 #include "game/core/PlayerAssetManager.h"
 #include "game/core/TableDataManager.h"
@@ -187,6 +188,28 @@ TEST_F(RewardBoxTest, ATapOpensTheWindowWithCoinsAndTheTableRewardForTheVideo) {
         EXPECT_FALSE(box->isPaly);
     }
     *rows = shipped;
+}
+
+TEST_F(RewardBoxTest, TheBotTakesTheCoinsOfABoxItsPressOpenedAndPlaysOn) {
+    ASSERT_TRUE(Play(34));
+    Bot* bot = engine::GameObject::Create("Bot")->AddComponent<Bot>();
+    bot->stage = 34;
+    bot->Begin();
+    ASSERT_TRUE(box->Launch());
+    Frames(30);
+    box->OnRewardBoxClick();  // a press of the bot's that landed on the flying box
+    ASSERT_TRUE(WindowManager::instance->IsActive(WindowIds::ad_reward_window));
+    const int coins = PlayerAssetManager::Instance->GetCoin();
+    const int moves = mm->m_MoveCount;
+    for (int i = 0; i < 600 && WindowManager::instance->IsActive(WindowIds::ad_reward_window); ++i) Frames(1);
+    EXPECT_FALSE(WindowManager::instance->IsActive(WindowIds::ad_reward_window));
+    auto* w = WindowManager::instance->GetWindow<AdRewardWindow>(WindowIds::ad_reward_window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->received());
+    EXPECT_EQ(PlayerAssetManager::Instance->GetCoin(), coins + w->m_itemCount1);
+    for (int i = 0; i < 600 && mm->m_MoveCount == moves; ++i) Frames(1);
+    EXPECT_GT(mm->m_MoveCount, moves) << "the bot swaps again";
+    EXPECT_FALSE(bot->done);
 }
 
 TEST_F(RewardBoxTest, EveryStageStartRearmsTheBoxAndATutorialHoldsItsCountDown) {
