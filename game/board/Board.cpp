@@ -82,7 +82,10 @@ void Board::OnDestroy() {
 }
 
 void Board::CacheManagers() {
-    if (MatchManager::Instance) m_matchMgr = MatchManager::Instance;
+    if (MatchManager::Instance) {
+        m_matchMgr = MatchManager::Instance;
+        m_cells = &m_matchMgr->m_ListBoard;
+    }
     if (ItemManager::Instance) m_itemMgr = ItemManager::Instance;
 }
 
@@ -102,55 +105,8 @@ void Board::ResetStatics() {
 
 // ---- neighbours ------------------------------------------------------------------------------
 
-Board* Board::Cell(int x, int y) const {
-    if (x < 0 || x >= MatchDefine::MaxX || y < 0 || y >= MatchDefine::MaxY) return nullptr;
-    const MatchManager* mm = m_matchMgr ? m_matchMgr : MatchManager::Instance;
-    if (!mm) return nullptr;
-    const size_t i = size_t(x + y * MatchDefine::MaxX);
-    return i < mm->m_ListBoard.size() ? mm->m_ListBoard[i] : nullptr;
-}
-
-Board* Board::Top() const { return Cell(X, Y - 1); }
-Board* Board::Bottom() const { return Cell(X, Y + 1); }
-Board* Board::Left() const { return Cell(X - 1, Y); }
-Board* Board::Right() const { return Cell(X + 1, Y); }
-Board* Board::TopLeft() const { return Cell(X - 1, Y - 1); }
-Board* Board::TopRight() const { return Cell(X + 1, Y - 1); }
-Board* Board::BottomLeft() const { return Cell(X - 1, Y + 1); }
-Board* Board::BottomRight() const { return Cell(X + 1, Y + 1); }
-
-Board* Board::operator[](SQR_DIR dir) const {
-    switch (dir) {
-        case SQR_DIR::TOP: return Top();
-        case SQR_DIR::BOTTOM: return Bottom();
-        case SQR_DIR::LEFT: return Left();
-        case SQR_DIR::RIGHT: return Right();
-        case SQR_DIR::TOPRIGHT: return TopRight();
-        case SQR_DIR::TOPLEFT: return TopLeft();
-        case SQR_DIR::BOTTOMLEFT: return BottomLeft();
-        case SQR_DIR::BOTTOMRIGHT: return BottomRight();
-        default: return nullptr;
-    }
-}
-
-Board* Board::operator[](int side) const {
-    switch (side) {
-        case 0: return Top();
-        case 1: return Bottom();
-        case 2: return Right();
-        case 3: return Left();
-        default: return nullptr;
-    }
-}
-
-Board* Board::operator[](DROP_DIR dir) const {
-    switch (dir) {
-        case DROP_DIR::U: return Top();
-        case DROP_DIR::D: return Bottom();
-        case DROP_DIR::L: return Left();
-        case DROP_DIR::R: return Right();
-        default: return nullptr;
-    }
+const std::vector<Board*>* Board::InstanceCells() {
+    return MatchManager::Instance ? &MatchManager::Instance->m_ListBoard : nullptr;
 }
 
 engine::Vec3 Board::GetBoardPos() const { return transform()->position(); }
@@ -207,7 +163,6 @@ ConveyerBeltPanel* Board::GetConveyerBeltPanel() const {
 }
 
 bool Board::IsEmptyPanel() const { return GetPanel(PanelType::Default_Empty) != nullptr; }
-bool Board::IsHole() const { return IsEmptyPanel(); }
 bool Board::Empty() const { return !m_item && m_listPanel.empty(); }
 
 // ---- yes/no tests ----------------------------------------------------------------------------
@@ -228,10 +183,10 @@ bool Board::IsItemHaveNextItem() const { return m_item && m_item->HaveNextItem; 
         if (cond) return true;                  \
     return false
 
-bool Board::IsPanelItemExist() const { CF_ALL(ItemExist); }
-bool Board::IsPanelItemDrop() const { CF_ALL(ItemDrop); }
-bool Board::IsPanelItemMatch() const { CF_ALL(ItemMatch); }
-bool Board::IsPanelItemSwitch() const { CF_ALL(ItemSwitch); }
+bool Board::PanelsLetItemExist() const { CF_ALL(ItemExist); }
+bool Board::PanelsLetItemDrop() const { CF_ALL(ItemDrop); }
+bool Board::PanelsLetItemMatch() const { CF_ALL(ItemMatch); }
+bool Board::PanelsLetItemSwitch() const { CF_ALL(ItemSwitch); }
 bool Board::IsPanelItemBrust() const { CF_ALL(ItemBrust); }
 bool Board::IsPanelBrust() const { CF_ALL(PanelBrust); }
 bool Board::IsPanelDestory() const { CF_ALL(PanelDestroy); }
@@ -239,7 +194,7 @@ bool Board::IsPanelArountBrust() const { CF_ANY(p->ArountBrust); }
 bool Board::IsPanelTogetherMission() const { CF_ANY(p->TogetherMission); }
 bool Board::IsPanelCage() const { CF_ANY(p->ItemExist && !p->ItemDrop); }
 bool Board::IsPanelNeverMission() const { CF_ANY(!p->TogetherMission && !p->PanelDestroy); }
-bool Board::IsPanelFixed() const { CF_ANY(!p->ItemExist && !p->PanelDestroy); }
+bool Board::PanelsFixed() const { CF_ANY(!p->ItemExist && !p->PanelDestroy); }
 
 #undef CF_ALL
 #undef CF_ANY
@@ -248,7 +203,6 @@ bool Board::IsPanelBrustDestroy() const {
     return !m_listPanel.empty() && m_listPanel.back()->PanelBrust && m_listPanel.back()->PanelDestroy;
 }
 bool Board::IsNowPanelBrust() const { return !m_listPanel.empty() && m_listPanel.back()->PanelBrust; }
-bool Board::IsNowItemEmpty() const { return !m_item && IsPanelItemExist(); }
 bool Board::IsNowItemMatch() const { return IsItemMatch() && IsPanelItemMatch(); }
 bool Board::IsNowItemSwitch() const { return IsItemSwitch() && IsPanelItemSwitch(); }
 bool Board::IsNowMatchSwitch() const { return IsItemMatch() && IsNowItemSwitch(); }

@@ -119,18 +119,47 @@ public:
     ~Board() override;
 
     // ---- neighbours (null off the grid) --------------------------------------------------------
-    Board* Top() const;
-    Board* Bottom() const;
-    Board* Left() const;
-    Board* Right() const;
-    Board* TopLeft() const;
-    Board* TopRight() const;
-    Board* BottomLeft() const;
-    Board* BottomRight() const;
-    Board* operator[](SQR_DIR dir) const;
+    // Inline: the refill walk and the match searches step from cell to cell all the time.
+    Board* Top() const { return Cell(X, Y - 1); }
+    Board* Bottom() const { return Cell(X, Y + 1); }
+    Board* Left() const { return Cell(X - 1, Y); }
+    Board* Right() const { return Cell(X + 1, Y); }
+    Board* TopLeft() const { return Cell(X - 1, Y - 1); }
+    Board* TopRight() const { return Cell(X + 1, Y - 1); }
+    Board* BottomLeft() const { return Cell(X - 1, Y + 1); }
+    Board* BottomRight() const { return Cell(X + 1, Y + 1); }
+    Board* operator[](SQR_DIR dir) const {
+        switch (dir) {
+            case SQR_DIR::TOP: return Top();
+            case SQR_DIR::BOTTOM: return Bottom();
+            case SQR_DIR::LEFT: return Left();
+            case SQR_DIR::RIGHT: return Right();
+            case SQR_DIR::TOPRIGHT: return TopRight();
+            case SQR_DIR::TOPLEFT: return TopLeft();
+            case SQR_DIR::BOTTOMLEFT: return BottomLeft();
+            case SQR_DIR::BOTTOMRIGHT: return BottomRight();
+            default: return nullptr;
+        }
+    }
     // The four sides by number: 0 top, 1 bottom, 2 right, 3 left.
-    Board* operator[](int side) const;
-    Board* operator[](DROP_DIR dir) const;
+    Board* operator[](int side) const {
+        switch (side) {
+            case 0: return Top();
+            case 1: return Bottom();
+            case 2: return Right();
+            case 3: return Left();
+            default: return nullptr;
+        }
+    }
+    Board* operator[](DROP_DIR dir) const {
+        switch (dir) {
+            case DROP_DIR::U: return Top();
+            case DROP_DIR::D: return Bottom();
+            case DROP_DIR::L: return Left();
+            case DROP_DIR::R: return Right();
+            default: return nullptr;
+        }
+    }
     Board* At(SQR_DIR dir) const { return (*this)[dir]; }
     Board* At(int side) const { return (*this)[side]; }
     Board* At(DROP_DIR dir) const { return (*this)[dir]; }
@@ -163,10 +192,12 @@ public:
     bool IsItemBrust() const;
     bool IsItemArountBrust() const;
     bool IsItemHaveNextItem() const;
-    bool IsPanelItemExist() const;
-    bool IsPanelItemDrop() const;
-    bool IsPanelItemMatch() const;
-    bool IsPanelItemSwitch() const;
+    // The tests over the panel stack answer without a look at the panels for a cell that
+    // has none, as most cells have (the refill walk and the match scan ask them all the time).
+    bool IsPanelItemExist() const { return m_listPanel.empty() || PanelsLetItemExist(); }
+    bool IsPanelItemDrop() const { return m_listPanel.empty() || PanelsLetItemDrop(); }
+    bool IsPanelItemMatch() const { return m_listPanel.empty() || PanelsLetItemMatch(); }
+    bool IsPanelItemSwitch() const { return m_listPanel.empty() || PanelsLetItemSwitch(); }
     bool IsPanelItemBrust() const;
     bool IsPanelBrust() const;
     bool IsPanelDestory() const;
@@ -174,10 +205,10 @@ public:
     bool IsPanelTogetherMission() const;
     bool IsPanelCage() const;
     bool IsPanelNeverMission() const;
-    bool IsPanelFixed() const;
+    bool IsPanelFixed() const { return !m_listPanel.empty() && PanelsFixed(); }
     bool IsPanelBrustDestroy() const;
     bool IsNowPanelBrust() const;
-    bool IsNowItemEmpty() const;
+    bool IsNowItemEmpty() const { return !m_item && IsPanelItemExist(); }
     bool IsNowItemMatch() const;
     bool IsNowItemSwitch() const;
     bool IsNowMatchSwitch() const;
@@ -187,7 +218,7 @@ public:
     bool IsNowItemDrop() const;
     bool IsCondItemDrop() const;
     // The cell holds a hole panel (Default_Empty).
-    bool IsHole() const;
+    bool IsHole() const { return !m_listPanel.empty() && IsEmptyPanel(); }
 
     // ---- set-up and tear-down ------------------------------------------------------------------
     void Init(int x, int y, Stage* stage);
@@ -270,7 +301,22 @@ protected:
     void OnDestroy() override;
 
 private:
-    Board* Cell(int x, int y) const;
+    // The panel tests over a stack that is not empty.
+    bool PanelsLetItemExist() const;
+    bool PanelsLetItemDrop() const;
+    bool PanelsLetItemMatch() const;
+    bool PanelsLetItemSwitch() const;
+    bool PanelsFixed() const;
+    // The cell at (x, y) of the match controller's field, null off the grid.
+    Board* Cell(int x, int y) const {
+        if (x < 0 || x >= MatchDefine::MaxX || y < 0 || y >= MatchDefine::MaxY) return nullptr;
+        const std::vector<Board*>* cells = m_cells ? m_cells : InstanceCells();
+        if (!cells) return nullptr;
+        const size_t i = size_t(x + y * MatchDefine::MaxX);
+        return i < cells->size() ? (*cells)[i] : nullptr;
+    }
+    // The cells of the current match controller, for a cell that has not found its own.
+    static const std::vector<Board*>* InstanceCells();
     void CacheManagers();
     void PlacePanel(Panel* panel, PanelType type, int def, int val, const std::string& addInfo);
     Panel* MakePanel(PanelType type);
@@ -287,4 +333,5 @@ private:
     // Timers of ranged hits that have not started yet (cancelled by the per-level reset).
     std::vector<engine::Tween> m_pendingHits;
     bool m_onWalk = false;  // the refill walk is inside this cell (guards closed loops)
+    const std::vector<Board*>* m_cells = nullptr;  // m_matchMgr's m_ListBoard
 };

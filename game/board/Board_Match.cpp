@@ -6,8 +6,9 @@
 #include "game/board/Item.h"
 
 bool Board::FindMatches_Color_Check(ColorType color, const Board* board) {
-    return board && board->m_item && board->IsNowItemMatch() && !board->IsItemBrusting && !board->IsDropAnim &&
-           board->m_item->m_Color == color;
+    // The colour first: most cells a search looks at fail there, before the piece and panel tests.
+    return board && board->m_item && board->m_item->m_Color == color && !board->IsItemBrusting &&
+           !board->IsDropAnim && board->IsNowItemMatch();
 }
 
 void Board::FindMatches_Dir_Recursive(ColorType color, std::vector<Board*>& list, SQR_DIR dir) const {

@@ -114,23 +114,37 @@ std::vector<std::pair<const void*, Item::ClickHandler>>& Item::ClickHandlers() {
     return handlers;
 }
 
+namespace {
+// Bumped whenever an owner joins or leaves the tap event.
+uint64_t g_clickHandlersVersion = 0;
+}  // namespace
+
 void Item::SubscribeOnClickItem(const void* owner, ClickHandler handler) {
     UnsubscribeOnClickItem(owner);
     ClickHandlers().emplace_back(owner, std::move(handler));
+    ++g_clickHandlersVersion;
 }
 
 void Item::UnsubscribeOnClickItem(const void* owner) {
     auto& h = ClickHandlers();
     h.erase(std::remove_if(h.begin(), h.end(), [owner](const auto& e) { return e.first == owner; }), h.end());
+    ++g_clickHandlersVersion;
 }
 
 void Item::RaiseOnClickItem(Item* item) {
     auto copy = ClickHandlers();  // handlers may leave while the event runs
+    // The owners still listening, sorted, looked up again only after someone joined or left
+    // (every cell's arrow listens, so a search of the live list per handler adds up).
+    std::vector<const void*> live;
+    uint64_t liveVersion = g_clickHandlersVersion + 1;
     for (auto& [owner, fn] : copy) {
-        auto& live = ClickHandlers();
-        bool still =
-            std::any_of(live.begin(), live.end(), [o = owner](const auto& e) { return e.first == o; });
-        if (still && fn) fn(item);
+        if (liveVersion != g_clickHandlersVersion) {
+            live.clear();
+            for (const auto& e : ClickHandlers()) live.push_back(e.first);
+            std::sort(live.begin(), live.end(), std::less<const void*>());
+            liveVersion = g_clickHandlersVersion;
+        }
+        if (std::binary_search(live.begin(), live.end(), owner, std::less<const void*>()) && fn) fn(item);
     }
 }
 

@@ -54,6 +54,36 @@ TEST_F(TouchTest, DownRaisesTheTapAndArmsTheSwap) {
     EXPECT_FALSE(Item::SwitchingTouch);
 }
 
+// The tap event calls its listeners in the order they joined; one that leaves while the event
+// runs (or is made to leave by another) is skipped, one that joins meanwhile waits for the next
+// tap, and one that leaves and joins again is called with the handler it had when the tap came.
+TEST_F(TouchTest, TheTapReachesTheListenersPresentWhenItCameInTheirOrder) {
+    Item::UnsubscribeOnClickItem(this);
+    std::vector<std::string> heard;
+    int owners[6];
+    auto join = [&](int i, const std::string& name) {
+        Item::SubscribeOnClickItem(&owners[i], [&heard, name](Item*) { heard.push_back(name); });
+    };
+    join(0, "a");
+    Item::SubscribeOnClickItem(&owners[1], [&](Item*) {
+        heard.push_back("b");
+        Item::UnsubscribeOnClickItem(&owners[2]);                // c leaves before its turn
+        join(3, "late");                                          // waits for the next tap
+        Item::SubscribeOnClickItem(&owners[4], [&](Item*) { heard.push_back("e again"); });
+    });
+    join(2, "c");
+    join(4, "e");
+    join(5, "f");
+    Item::RaiseOnClickItem(At(0, 0));
+    // e left and joined again: it still listens, and this tap had its first handler.
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "e", "f"}));
+    heard.clear();
+    Item::UnsubscribeOnClickItem(&owners[1]);
+    Item::RaiseOnClickItem(At(0, 0));
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "f", "late", "e again"}));
+    for (int& o : owners) Item::UnsubscribeOnClickItem(&o);
+}
+
 TEST_F(TouchTest, NothingHappensOutsidePlayingOrWait) {
     struct Case {
         MatchState state;
