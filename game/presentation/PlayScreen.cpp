@@ -188,7 +188,7 @@ void BuildTopBar(UI_ThreeMatch* s, Transform* root) {
     UIButton* pause = ui::Button("Pause", root, "hud_pause", {262, 520}, {70, 70}, 3, nullptr, UISpriteType::Simple);
     GameObject* pauseObj = pause->gameObject();
     pause->AddOnClick([s, pauseObj] { s->ButtonClick(pauseObj); });
-    s->m_stage = Outlined(Label("stage", root, {262, 456}, {120, 34}, 24, 3, Color::White()));
+    s->m_stage = Outlined(Label("stage", root, {262, 456}, {96, 34}, 24, 3, Color::White()));  // kept inside the screen's edge
 
     // score gauge with the three star markers
     const float gy = 398;

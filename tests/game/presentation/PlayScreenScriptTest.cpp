@@ -474,6 +474,16 @@ TEST_F(PlayScreenScriptTest, ABoosterAtZeroOpensItsBuyWindowAndThePauseButtonOpe
     EXPECT_EQ(pause.at("windows")[0], "pause_window") << out;
 }
 
+TEST_F(PlayScreenScriptTest, AThreeDigitStageNameStaysOnTheScreen) {
+    PrepareSave(1);
+    stage = 152;
+    ASSERT_EQ(Run("dump s.json\n"), 0);
+    const auto box = LabelBox(Dump("s.json"), "Stage 152");
+    ASSERT_TRUE(box);
+    EXPECT_GE((*box)[0], 0);
+    EXPECT_LE((*box)[0] + (*box)[2], 540) << "the label's box ends at " << (*box)[0] + (*box)[2];
+}
+
 TEST_F(PlayScreenScriptTest, TheScreenDrawsInEnglishKoreanAndArabicAtTheStart) {
     PrepareSave(1);
     for (auto [language, label] : {std::pair{"en", "Moves"}, std::pair{"ko", "이동"}, std::pair{"ar", "الحركات"}}) {
