@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "engine/crypto/Crypto.h"
 #include "engine/res/Resources.h"
@@ -106,6 +107,25 @@ Zip::ReadResult Fail(Zip::Error e, std::string message) {
 std::string ZipErrorText(zip_error_t* err) {
     const char* s = zip_error_strerror(err);
     return s ? s : "unknown libzip error";
+}
+
+// Makes a buffer source and opens an archive on it. libzip 1.7 sets itself up lazily the first
+// time a source is made, and when two threads do that at once one of them can take a new, empty
+// buffer for read-only ("Read-only archive", seen in the packer's writer threads). Making and
+// opening one at a time costs nothing next to the key derivation, which stays parallel.
+// On failure the source is freed and *err tells why.
+zip_t* OpenOnBuffer(const void* data, size_t size, int flags, zip_error_t* err, zip_source_t** srcOut) {
+    static std::mutex m;
+    std::lock_guard lock(m);
+    zip_source_t* src = zip_source_buffer_create(data, size, 0, err);
+    if (!src) return nullptr;
+    zip_t* za = zip_open_from_source(src, flags, err);
+    if (!za) {
+        zip_source_free(src);
+        return nullptr;
+    }
+    *srcOut = src;
+    return za;
 }
 
 struct ArchiveCloser {
@@ -388,15 +408,9 @@ Zip::ReadResult Zip::ReadFirstEntry(std::span<const uint8_t> archive, const std:
     if (archive.empty()) return Fail(Error::NotAnArchive, "empty file");
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
-    if (!src) {
-        auto r = Fail(Error::NotAnArchive, ZipErrorText(&err));
-        zip_error_fini(&err);
-        return r;
-    }
-    zip_t* raw = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_source_t* src = nullptr;
+    zip_t* raw = OpenOnBuffer(archive.data(), archive.size(), ZIP_RDONLY | ZIP_CHECKCONS, &err, &src);
     if (!raw) {
-        zip_source_free(src);
         auto r = Fail(Error::NotAnArchive, ZipErrorText(&err));
         zip_error_fini(&err);
         return r;
@@ -472,13 +486,10 @@ std::vector<std::string> Zip::EntryNames(std::span<const uint8_t> archive) {
     if (archive.empty()) return names;
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
-    zip_t* raw = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    zip_source_t* src = nullptr;
+    zip_t* raw = OpenOnBuffer(archive.data(), archive.size(), ZIP_RDONLY, &err, &src);
     zip_error_fini(&err);
-    if (!raw) {
-        if (src) zip_source_free(src);
-        return names;
-    }
+    if (!raw) return names;
     std::unique_ptr<zip_t, ArchiveCloser> za(raw);
     const zip_int64_t n = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -505,17 +516,11 @@ std::optional<std::vector<uint8_t>> Zip::WriteToMemory(const std::vector<Entry>&
 
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    if (!src) {
-        std::string m = ZipErrorText(&err);
-        zip_error_fini(&err);
-        return fail(m);
-    }
-    zip_t* za = zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_source_t* src = nullptr;
+    zip_t* za = OpenOnBuffer(nullptr, 0, ZIP_CREATE | ZIP_TRUNCATE, &err, &src);
     if (!za) {
         std::string m = ZipErrorText(&err);
         zip_error_fini(&err);
-        zip_source_free(src);
         return fail(m);
     }
     zip_error_fini(&err);

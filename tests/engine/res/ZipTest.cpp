@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <atomic>
 
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Config.h"
@@ -118,6 +123,37 @@ TEST(Zip, FirstEntryOfSeveral) {
     auto r = Zip::ReadFirstEntry(std::span<const uint8_t>(*bytes), pw);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r.data, "first");
+}
+
+// The packer writes its archives from several threads. Each round runs in a new process, where
+// libzip has not been used yet, and lets eight threads write their first archive at the same
+// moment; one of them could be refused as "Read-only archive" before the writes were made one at
+// a time (a few rounds in a hundred).
+TEST(Zip, FirstArchivesWrittenFromSeveralThreadsAtOnceAllSucceed) {
+    constexpr int kRounds = 300, kThreads = 8;
+    int failedRounds = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::atomic<int> ready{0}, failures{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t)
+                threads.emplace_back([&] {
+                    ++ready;
+                    while (ready.load() < kThreads) {
+                    }
+                    auto bytes = Zip::WriteToMemory({{"1.txt", "{}", false}}, "");
+                    if (!bytes || Zip::EntryNames(*bytes) != std::vector<std::string>{"1.txt"}) ++failures;
+                });
+            for (auto& t : threads) t.join();
+            ::_exit(failures.load() == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failedRounds;
+    }
+    EXPECT_EQ(failedRounds, 0);
 }
 
 TEST(Zip, FileRoundTrip) {
