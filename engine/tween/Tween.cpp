@@ -37,6 +37,14 @@ enum class Kind : uint8_t {
 };
 enum class State : uint8_t { Free, Alive, Dead };
 
+// floor((t + kEps) / d) for d > 0: the pass of a timeline of length d that time t falls in. On
+// the first pass the division is left out: for 0 <= x < d the rounded x / d stays below 1, so
+// the result is the same to the bit.
+double PassOf(double t, double d) {
+    const double x = t + kEps;
+    return (x >= 0.0 && x < d) ? 0.0 : std::floor(x / d);
+}
+
 bool IsVec3Kind(Kind k) { return k == Kind::LocalPos || k == Kind::WorldPos || k == Kind::Scale; }
 bool IsShake(Kind k) { return k == Kind::ShakePos || k == Kind::ShakeRot || k == Kind::ShakeScale; }
 
@@ -78,19 +86,27 @@ struct alignas(64) Node {
     // alive; while the stamp stays there, they still are. 0: not known.
     uint64_t linksChecked = 0;
     int64_t bornFrame = 0;
-    // --- target and values ---
+    // --- second cache line: what a running tween reads ---
     Transform* tr = nullptr;
-    const void* target = nullptr;
+    V4 from, to, change;
+    // jump
+    float height = 0;
+    int jumps = 1;
+    // --- third cache line: what a running sequence reads, and the link ---
+    std::vector<Child> children;
+    double seqDuration = 0;
+    int64_t seqLoop = 0;
+    double lastStart = 0;
+    uint32_t firstOpen = 0;  // parts before it are done in the current loop
     ObjectHandle link{};
-    V4 from, to, change, last;
+    // --- the rest ---
+    const void* target = nullptr;
+    V4 last;
     uint64_t serial = 0;
     // The other records with the same target and the same link (slot + 1; 0: none), so a
     // kill by target or by object finds its records without a search.
     uint32_t prevByTarget = 0, nextByTarget = 0;
     uint32_t prevByLink = 0, nextByLink = 0;
-    // jump
-    float height = 0;
-    int jumps = 1;
     // shake
     V4 strength;
     int vibrato = 10;
@@ -110,11 +126,6 @@ struct alignas(64) Node {
     std::function<void(Color)> setC;
     std::function<void()> onComplete;
     std::function<void()> onUpdate;
-    // sequence
-    std::vector<Child> children;
-    double seqDuration = 0;
-    double lastStart = 0;
-    int64_t seqLoop = 0;
 
     void Reset() {
         state = State::Free;
@@ -158,6 +169,7 @@ struct alignas(64) Node {
         children.clear();
         seqDuration = lastStart = 0;
         seqLoop = 0;
+        firstOpen = 0;
     }
 };
 
@@ -669,7 +681,7 @@ struct TweenEngine::Impl {
             done = true;
             loop = n.loops - 1;
         } else {
-            double k = std::floor((t + kEps) / d);
+            double k = PassOf(t, d);
             double rem = t - k * d;
             if (k >= 1 && rem < kEps) {
                 loop = int64_t(k) - 1;
@@ -694,6 +706,7 @@ struct TweenEngine::Impl {
                 if (ch.state == State::Alive && ch.started) Rewind(ch);
             }
             n.seqLoop = 0;
+            n.firstOpen = 0;
         } else if (n.started) {
             Apply(n, 0.0f);
             n.shakeSeg = -1;
@@ -709,7 +722,12 @@ struct TweenEngine::Impl {
 
     // Advances the parts of the current loop up to local time `local`.
     void RunSegment(Node& s, double local) {
-        for (size_t i = 0; i < s.children.size(); ++i) {
+        // A part stays done until Rewind clears every part (and this mark), so the done ones
+        // at the front need not be looked at again.
+        size_t first = s.firstOpen;
+        while (first < s.children.size() && s.children[first].done) ++first;
+        s.firstOpen = uint32_t(first);
+        for (size_t i = first; i < s.children.size(); ++i) {
             Child& c = s.children[i];
             if (c.done) continue;
             if (local < c.start - kEps) break;
@@ -763,7 +781,7 @@ struct TweenEngine::Impl {
             AdvanceTo(s, s.loops - 1, d);
             return true;
         }
-        double k = std::floor((t + kEps) / d);
+        double k = PassOf(t, d);
         double rem = t - k * d;
         if (k >= 1 && rem < kEps) AdvanceTo(s, int64_t(k) - 1, d);
         else AdvanceTo(s, int64_t(k), std::max(0.0, rem));

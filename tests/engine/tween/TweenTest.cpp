@@ -252,6 +252,35 @@ TEST_F(TweenTest, LoopingSequenceReplaysItsCallbacksAndRestartsItsParts) {
 
 // --- loops -------------------------------------------------------------------------------
 
+// The walk over a sequence's parts starts past those already done; a restart, from outside or
+// from a part's own callback, must bring every part back.
+TEST_F(TweenTest, ARestartedSequencePlaysItsFinishedPartsAgain) {
+    Transform* tr = Obj();
+    int firsts = 0, seconds = 0, restarts = 0;
+    Sequence s = Tweens::NewSequence();
+    s.AppendCallback([&] { ++firsts; })
+        .Append(Tweens::MoveLocalX(tr, 1.0f, 0.1f))
+        .AppendCallback([&] {
+            ++seconds;
+            if (restarts++ == 0) s.Restart();
+        })
+        .Append(Tweens::MoveLocalY(tr, 1.0f, 0.5f));
+    Frames(6);  // the move is done, and the second callback restarted the sequence
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(seconds, 1);
+    Frames(1);
+    EXPECT_EQ(firsts, 2) << "the first callback is played again after the restart";
+    Frames(5);
+    EXPECT_EQ(tr->localPosition().x, 1.0f);
+    EXPECT_EQ(seconds, 2);
+    Frames(10);
+    s.Restart();
+    EXPECT_EQ(tr->localPosition().x, 0.0f) << "a restart rewinds the finished move";
+    Frames(1);
+    EXPECT_EQ(firsts, 3);
+    EXPECT_GT(tr->localPosition().x, 0.0f);
+}
+
 TEST_F(TweenTest, YoyoAndRestartLoopsShowExactEndsAfterEachLoop) {
     Transform* a = Obj("yoyo");
     Transform* b = Obj("restart");
