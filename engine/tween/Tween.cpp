@@ -45,6 +45,17 @@ double PassOf(double t, double d) {
     return (x >= 0.0 && x < d) ? 0.0 : std::floor(x / d);
 }
 
+// Asks for a record's first two cache lines ahead of use: the update walks records spread over
+// the pool, and most of its time went into waiting for each one's first line.
+inline void PrefetchRecord(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+#else
+    (void)p;
+#endif
+}
+
 bool IsVec3Kind(Kind k) { return k == Kind::LocalPos || k == Kind::WorldPos || k == Kind::Scale; }
 bool IsShake(Kind k) { return k == Kind::ShakePos || k == Kind::ShakeRot || k == Kind::ShakeScale; }
 
@@ -103,10 +114,9 @@ struct alignas(64) Node {
     const void* target = nullptr;
     V4 last;
     uint64_t serial = 0;
-    // The other records with the same target and the same link (slot + 1; 0: none), so a
-    // kill by target or by object finds its records without a search.
+    // The other records with the same target (slot + 1; 0: none), so a kill by target finds
+    // its records without a search.
     uint32_t prevByTarget = 0, nextByTarget = 0;
-    uint32_t prevByLink = 0, nextByLink = 0;
     // shake
     V4 strength;
     int vibrato = 10;
@@ -148,7 +158,7 @@ struct alignas(64) Node {
         target = nullptr;
         link = {};
         tr = nullptr;
-        prevByTarget = nextByTarget = prevByLink = nextByLink = 0;
+        prevByTarget = nextByTarget = 0;
         from = to = change = last = strength = shakeA = shakeB = V4{};
         height = 0;
         jumps = 1;
@@ -249,12 +259,6 @@ struct PointerHash {
         return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> 20);
     }
 };
-struct HandleHash {
-    size_t operator()(const ObjectHandle& h) const {
-        uint64_t k = (uint64_t(h.index) << 32 | h.generation) ^ (uint64_t(h.scene) * 0xC2B2AE3D27D4EB4Full);
-        return size_t((k * 0x9E3779B97F4A7C15ull) >> 20);
-    }
-};
 
 }  // namespace
 
@@ -269,9 +273,8 @@ struct TweenEngine::Impl {
     bool warnedTweens = false, warnedSeqs = false;
     int busy = 0;  // > 0 while callbacks may run: nothing is recycled then
     uint64_t nextSerial = 1;
-    // Every record that is not free, chained by its target and by its link.
+    // Every record that is not free and has a target, chained by its target.
     HeadTable<const void*, PointerHash> byTarget;
-    HeadTable<ObjectHandle, HandleHash> byLink;
 
     struct Busy {
         Impl& impl;
@@ -345,12 +348,11 @@ struct TweenEngine::Impl {
             --liveTweens;
         }
         SetTarget(idx, nullptr);
-        SetLink(idx, ObjectHandle{});
         n.Reset();
         freeList.push_back(idx);
     }
 
-    // --- the chains by target and by link ----------------------------------------------
+    // --- the chains by target ------------------------------------------------------------
 
     template <class Key, class Table>
     void Chain(Table& table, const Key& key, uint32_t idx, uint32_t Node::*prev, uint32_t Node::*next) {
@@ -378,15 +380,12 @@ struct TweenEngine::Impl {
     }
     void SetLink(uint32_t idx, ObjectHandle link) {
         Node& n = At(idx);
-        if (n.link == link) return;
-        if (n.link.generation != 0) Unchain(byLink, n.link, idx, &Node::prevByLink, &Node::nextByLink);
         n.link = link;
-        if (link.generation != 0) Chain(byLink, link, idx, &Node::prevByLink, &Node::nextByLink);
         ForgetLinkCheck(n);
     }
 
     // The top-level record that a chained record belongs to, when it and every sequence
-    // above it are alive (what a kill by target or by link would take); else null.
+    // above it are alive (what a kill by target would take); else null.
     Node* LiveTop(uint32_t idx) {
         Node* n = &At(idx);
         if (n->state != State::Alive) return nullptr;
@@ -397,12 +396,12 @@ struct TweenEngine::Impl {
         return n->listed ? n : nullptr;
     }
 
-    // Kills silently every top-level record holding a record of the chain that starts at
-    // `head`. Silent kills run no callbacks, so their order does not matter.
-    int KillChain(uint32_t head, uint32_t Node::*next) {
+    // Kills silently every top-level record holding a record of the target's chain. Silent
+    // kills run no callbacks, so their order does not matter.
+    int KillChain(const void* target) {
         Busy b(*this);
         int count = 0;
-        for (uint32_t i = head; i; i = At(i - 1).*next)
+        for (uint32_t i = byTarget.Find(target); i; i = At(i - 1).nextByTarget)
             if (Node* top = LiveTop(i - 1)) {
                 MarkDead(*top);
                 ++count;
@@ -729,6 +728,8 @@ struct TweenEngine::Impl {
         s.firstOpen = uint32_t(first);
         for (size_t i = first; i < s.children.size(); ++i) {
             Child& c = s.children[i];
+            if (i + 1 < s.children.size() && s.children[i + 1].node)
+                PrefetchRecord(&At(s.children[i + 1].node - 1));
             if (c.done) continue;
             if (local < c.start - kEps) break;
             if (!c.node) {
@@ -852,6 +853,7 @@ struct TweenEngine::Impl {
         size_t w = 0;
         for (size_t i = 0; i < active.size(); ++i) {
             uint32_t idx = active[i];
+            if (i + 2 < active.size()) PrefetchRecord(&At(active[i + 2]));
             Node& n = At(idx);
             if (n.state != State::Alive || n.parent != 0) {
                 n.listed = false;
@@ -879,7 +881,6 @@ struct TweenEngine::Impl {
         for (uint32_t i = 0; i < slotCount; ++i) MarkDead(At(i));
         if (busy > 0) return;  // recycled by the next update
         byTarget.Clear();
-        byLink.Clear();
         for (uint32_t i = 0; i < slotCount; ++i) {
             Node& n = At(i);
             if (n.state != State::Free) n.Reset();
@@ -1310,14 +1311,13 @@ Sequence NewSequence() { return TweenAccess::Make<Sequence>(E().Allocate(true));
 int Kill(const void* target, bool complete) {
     if (!target) return 0;
     auto& e = E();
-    if (!complete) return e.KillChain(e.byTarget.Find(target), &Node::nextByTarget);
+    if (!complete) return e.KillChain(target);
     return e.KillWhere([&](Node& n) { return e.HasTarget(n, target); }, complete);
 }
 int Kill(GameObject* obj, bool complete) { return obj ? Kill(obj->handle(), complete) : 0; }
 int Kill(ObjectHandle link, bool complete) {
     if (link.generation == 0) return 0;
     auto& e = E();
-    if (!complete) return e.KillChain(e.byLink.Find(link), &Node::nextByLink);
     return e.KillWhere([&](Node& n) { return e.HasLink(n, link); }, complete);
 }
 bool IsTweening(const void* target) {

@@ -389,8 +389,8 @@ TEST_F(TweenTest, KillByTargetTakesTweensAndSequencesOnThatObjectOnly) {
     EXPECT_EQ(Tweens::Kill(a), 0);
 }
 
-// Kills by target and by object find their tweens through chains kept per target and per link;
-// the chains must follow every way a tween gains, changes or loses one.
+// Kills by target find their tweens through a chain kept per target; the chains must follow
+// every way a tween gains, changes or loses a target (kills by object ride along as a check).
 TEST_F(TweenTest, KillByTargetAndByObjectFollowEveryChangeOfTargetOrLink) {
     Transform* a = Obj("a");
     Transform* b = Obj("b");
