@@ -30,8 +30,9 @@ double WallMs() {
 template <class W>
 W* OpenWindow(WindowIds id) {
     if (!WindowManager::instance) return nullptr;
-    W* w = WindowManager::instance->GetWindow<W>(id);
-    return w && w->gameObject()->activeSelf() ? w : nullptr;
+    // The type is asked only of an open window: most frames have none open.
+    BaseWindow* w = WindowManager::instance->GetWindow(id);
+    return w && w->gameObject()->activeSelf() ? dynamic_cast<W*>(w) : nullptr;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "game/core/SecurityPlayerPrefs.h"
 
 #include <array>
+#include <map>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -28,6 +29,10 @@ struct Settings {
     std::string _saltForKey;
     std::array<uint8_t, keySize / 8> _keys{};
     std::array<uint8_t, blockSize / 8> _iv{};
+    // Store names already worked out, by key: a name is a hash of the key and the salt, and
+    // the same few keys are read and written again and again. Goes with the keys it was made
+    // from (a new derivation or a reset starts it empty).
+    std::map<std::string, std::string, std::less<>> names;
 };
 
 Settings& State() {
@@ -38,6 +43,7 @@ Settings& State() {
 bool Derive(std::string_view phrase1, std::string_view phrase2, std::span<const uint8_t> salt) {
     Settings& s = State();
     s.ready = false;
+    s.names.clear();
     if (phrase1.empty() || phrase2.empty() || salt.size() < kMinSaltSize) return false;
     const auto saltBytes = crypto::Pbkdf2HmacSha1(phrase1, salt, kIterations, blockSize / 8);
     const auto keyStream = crypto::Pbkdf2HmacSha1(phrase2, salt, kIterations, keySize / 8 + blockSize / 8);
@@ -136,11 +142,14 @@ bool SecurityPlayerPrefs::IsReady() { return Ready() != nullptr; }
 std::string SecurityPlayerPrefs::MakeHash(std::string_view text) { return crypto::Md5Hex(text); }
 
 std::string SecurityPlayerPrefs::StoreName(std::string_view key) {
-    const Settings* s = Ready();
-    if (!s) return {};
+    if (!Ready()) return {};
+    Settings& s = State();
+    if (auto it = s.names.find(key); it != s.names.end()) return it->second;
     std::string salted(key);
-    salted += s->_saltForKey;
-    return MakeHash(salted);
+    salted += s._saltForKey;
+    std::string name = MakeHash(salted);
+    s.names.emplace(std::string(key), name);
+    return name;
 }
 
 std::string SecurityPlayerPrefs::Encrypt(std::string_view plain) {

@@ -109,6 +109,26 @@ TEST_F(SecurityPlayerPrefsTest, StoredEntryHasTheDocumentedForm) {
     EXPECT_EQ(PlayerPrefs::Count(), 1u);
 }
 
+TEST_F(SecurityPlayerPrefsTest, StoreNamesFollowTheSaltTheyWereMadeWith) {
+    // Names are kept once worked out; a new derivation must not hand out the old salt's names.
+    auto expected = [](std::string_view phrase1, const std::array<uint8_t, 8>& salt) {
+        const auto saltForKey = crypto::Pbkdf2HmacSha1(phrase1, salt, 1000, 16);
+        return crypto::Md5Hex("Coin" + crypto::Base64Encode(crypto::ByteView(*saltForKey)));
+    };
+    const std::string first = SecurityPlayerPrefs::StoreName("Coin");
+    EXPECT_EQ(first, expected(kPhrase1, kSalt));
+    EXPECT_EQ(SecurityPlayerPrefs::StoreName("Coin"), first);
+
+    constexpr std::array<uint8_t, 8> otherSalt{1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(SecurityPlayerPrefs::Configure(kPhrase1, kPhrase2, otherSalt));
+    EXPECT_EQ(SecurityPlayerPrefs::StoreName("Coin"), expected(kPhrase1, otherSalt));
+    EXPECT_NE(SecurityPlayerPrefs::StoreName("Coin"), first);
+
+    SecurityPlayerPrefs::ResetSettings();
+    ASSERT_TRUE(SecurityPlayerPrefs::Configure(kPhrase1, kPhrase2, kSalt));
+    EXPECT_EQ(SecurityPlayerPrefs::StoreName("Coin"), first);
+}
+
 TEST_F(SecurityPlayerPrefsTest, DamagedOrMovedValuesReadAsTheDefault) {
     // 20 characters + the 32-digit tail give a 64-byte cipher text, whose Base64 form ends in
     // "==" with spare bits in the digit before.
