@@ -203,15 +203,14 @@ bool Board::IsPanelBrustDestroy() const {
     return !m_listPanel.empty() && m_listPanel.back()->PanelBrust && m_listPanel.back()->PanelDestroy;
 }
 bool Board::IsNowPanelBrust() const { return !m_listPanel.empty() && m_listPanel.back()->PanelBrust; }
-bool Board::IsNowItemMatch() const { return IsItemMatch() && IsPanelItemMatch(); }
 bool Board::IsNowItemSwitch() const { return IsItemSwitch() && IsPanelItemSwitch(); }
 bool Board::IsNowMatchSwitch() const { return IsItemMatch() && IsNowItemSwitch(); }
 bool Board::IsNowItemBrust() const { return m_item && IsPanelItemBrust() && IsItemBrust() && !IsItemBrusting; }
 bool Board::IsNowPanelBrustDestroy() const { return IsPanelBrustDestroy() && !IsPanelBrusting; }
 bool Board::IsNowBoardBrust() const { return IsNowItemBrust() || (IsPanelBrustDestroy() && !IsPanelBrusting); }
 
-// IsNowItemDrop and IsCondItemDrop are with the refill walk (Board_Gravity.cpp), which asks
-// them all the time.
+// IsNowItemDrop and IsCondItemDrop are with the refill walk (Board_Gravity.cpp), IsNowItemMatch
+// with the searches (Board_Match.cpp): those ask them all the time.
 
 // ---- set-up ----------------------------------------------------------------------------------
 

@@ -33,6 +33,15 @@ struct Settings {
     // the same few keys are read and written again and again. Goes with the keys it was made
     // from (a new derivation or a reset starts it empty).
     std::map<std::string, std::string, std::less<>> names;
+    // The last value read or written under each store name, with the stored text it came
+    // from: while the store holds that same text, it reads as that value without being
+    // deciphered and checked again (the cipher's key and start vector are fixed, so a text
+    // deciphers to one value only).
+    struct Known {
+        std::string stored;
+        std::string value;
+    };
+    std::map<std::string, Known, std::less<>> values;
 };
 
 Settings& State() {
@@ -44,6 +53,7 @@ bool Derive(std::string_view phrase1, std::string_view phrase2, std::span<const 
     Settings& s = State();
     s.ready = false;
     s.names.clear();
+    s.values.clear();
     if (phrase1.empty() || phrase2.empty() || salt.size() < kMinSaltSize) return false;
     const auto saltBytes = crypto::Pbkdf2HmacSha1(phrase1, salt, kIterations, blockSize / 8);
     const auto keyStream = crypto::Pbkdf2HmacSha1(phrase2, salt, kIterations, keySize / 8 + blockSize / 8);
@@ -175,11 +185,18 @@ std::string SecurityPlayerPrefs::Decrypt(std::string_view cipherBase64) {
 void SecurityPlayerPrefs::SetSecurityValue(std::string_view key, std::string_view value) {
     const std::string name = StoreName(key);
     if (name.empty()) return;
+    Settings& s = State();
+    auto known = s.values.find(name);
+    // The same value again over its own text: the text would come out the same.
+    if (known != s.values.end() && known->second.value == value &&
+        engine::PlayerPrefs::GetString(name, "") == known->second.stored)
+        return;
     std::string plain(value);
     plain += MakeHash(std::string(value) + name);
-    const std::string cipher = Encrypt(plain);
+    std::string cipher = Encrypt(plain);
     if (cipher.empty()) return;
     engine::PlayerPrefs::SetString(name, cipher);
+    s.values.insert_or_assign(name, Settings::Known{std::move(cipher), std::string(value)});
 }
 
 std::string SecurityPlayerPrefs::GetSecurityValue(std::string_view key) {
@@ -187,6 +204,9 @@ std::string SecurityPlayerPrefs::GetSecurityValue(std::string_view key) {
     if (name.empty()) return {};
     const std::string stored = engine::PlayerPrefs::GetString(name, "");
     if (stored.empty()) return {};
+    Settings& s = State();
+    if (auto known = s.values.find(name); known != s.values.end() && known->second.stored == stored)
+        return known->second.value;
     const std::string plain = Decrypt(stored);
     // A value that fails its check reads as its default and the next save drops it: keep the
     // file as it is first, so that nothing the player had is lost for good.
@@ -198,6 +218,7 @@ std::string SecurityPlayerPrefs::GetSecurityValue(std::string_view key) {
     const std::string_view head = std::string_view(plain).substr(0, plain.size() - _hashLen);
     const std::string_view tail = std::string_view(plain).substr(plain.size() - _hashLen);
     if (MakeHash(std::string(head) + name) != tail) return untrusted();
+    s.values.insert_or_assign(name, Settings::Known{stored, std::string(head)});
     return std::string(head);
 }
 

@@ -129,6 +129,33 @@ TEST_F(SecurityPlayerPrefsTest, StoreNamesFollowTheSaltTheyWereMadeWith) {
     EXPECT_EQ(SecurityPlayerPrefs::StoreName("Coin"), first);
 }
 
+TEST_F(SecurityPlayerPrefsTest, AValueReadOrWrittenBeforeFollowsItsStoredText) {
+    // The last value of each name is kept with its stored text; whatever changes that text
+    // (another write, an older copy put back, damage) must show at the next read and write.
+    SecurityPlayerPrefs::SetString("Gold", "10");
+    const std::string ten = Raw("Gold");
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "10");
+    SecurityPlayerPrefs::SetString("Gold", "20");
+    const std::string twenty = Raw("Gold");
+    ASSERT_NE(ten, twenty);
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "20");
+
+    SetRaw("Gold", ten);
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "10");
+    SecurityPlayerPrefs::SetString("Gold", "20");
+    EXPECT_EQ(Raw("Gold"), twenty) << "the write over the older text happens";
+
+    std::string damaged = twenty;
+    damaged[0] = damaged[0] == 'A' ? 'B' : 'A';
+    SetRaw("Gold", damaged);
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "-");
+    SecurityPlayerPrefs::DeleteKey("Gold");
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "-");
+    SecurityPlayerPrefs::SetString("Gold", "20");
+    EXPECT_EQ(Raw("Gold"), twenty);
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "20");
+}
+
 TEST_F(SecurityPlayerPrefsTest, DamagedOrMovedValuesReadAsTheDefault) {
     // 20 characters + the 32-digit tail give a 64-byte cipher text, whose Base64 form ends in
     // "==" with spare bits in the digit before.
