@@ -117,8 +117,7 @@ void Transform::MarkWorldDirty() {
     for (Transform* c : children_) c->MarkWorldDirty();
 }
 
-Affine2 Transform::WorldMatrix() const {
-    if (!worldDirty_) return world_;
+Affine2 Transform::WorkOutWorld() const {
     // Multiplied from the object up, as always, so the figures come out the same to the bit.
     // z adds up in the same order as position() adds it.
     Affine2 m = LocalMatrix();
@@ -136,7 +135,7 @@ Affine2 Transform::WorldMatrix() const {
     return world_;
 }
 
-Affine2 Transform::WorldInverse() const {
+Affine2 Transform::WorkOutInverse() const {
     WorldMatrix();
     if (inverseVersion_ != worldVersion_) {
         worldInverse_ = world_.Inverse();

@@ -119,12 +119,15 @@ public:
     // Kept from one call to the next until this transform or one above it changes (its local
     // values or its parent): a change flags every transform below it, so a read of an
     // unchanged one is one check.
-    Affine2 WorldMatrix() const;
+    Affine2 WorldMatrix() const { return worldDirty_ ? WorkOutWorld() : world_; }
     // Moves each time the world matrix is worked out anew (read after WorldMatrix()): a cache
     // built on the world matrix of one version stays right while the version stays.
     uint64_t worldVersion() const { return worldVersion_; }
     // WorldMatrix().Inverse(), kept as long as the world matrix.
-    Affine2 WorldInverse() const;
+    Affine2 WorldInverse() const {
+        if (!worldDirty_ && inverseVersion_ == worldVersion_) return worldInverse_;
+        return WorkOutInverse();
+    }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
@@ -149,6 +152,8 @@ private:
         MarkWorldDirty();
         if (hitsInTree_) BumpHitStamp();
     }
+    Affine2 WorkOutWorld() const;
+    Affine2 WorkOutInverse() const;
     // Flags the world matrix of this transform and of everything below it as out of date. A
     // subtree already flagged whole is not walked again.
     void MarkWorldDirty();
@@ -240,6 +245,8 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class RoutineScheduler;
+    friend class DelayedCalls;
     enum Hook : uint8_t { kUpdate = 0, kLateUpdate = 1, kFixedUpdate = 2, kHookCount = 3 };
     void NoHook(Hook h);
     GameObject* owner_ = nullptr;
@@ -252,6 +259,10 @@ private:
     bool live_ = false;  // active in hierarchy and enabled (OnEnable has run)
     Scene* scene_ = nullptr;  // the scene whose update loops run it
     bool destroyed_ = false;
+    // Whether a routine or a delayed call was ever given this owner: when not, there is none
+    // to stop or cancel.
+    bool hadRoutine_ = false;
+    mutable bool hadDelayedCall_ = false;  // set through the const owner DelayedCalls keeps
     uint64_t creationOrder_ = 0;
     void RefreshLive();
 };
