@@ -110,27 +110,32 @@ uint64_t g_sceneStamp = 1;
 uint64_t SceneStamp() { return g_sceneStamp; }
 void BumpSceneStamp() { ++g_sceneStamp; }
 
-bool Transform::UnchangedSince(uint64_t stamp) const {
-    if (stamp == 0) return false;
-    for (const Transform* t = this; t; t = t->parent_)
-        if (t->changed_ > stamp) return false;
-    return true;
+void Transform::MarkWorldDirty() {
+    if (subtreeDirty_) return;
+    worldDirty_ = true;
+    subtreeDirty_ = true;
+    for (Transform* c : children_) c->MarkWorldDirty();
 }
 
-Affine2 Transform::WorldMatrix() const {
-    if (worldStamp_ == g_sceneStamp) return world_;  // nothing anywhere changed since
-    if (!UnchangedSince(worldStamp_)) {
-        // Multiplied from the object up, as always, so the figures come out the same to the bit.
-        Affine2 m = LocalMatrix();
-        for (Transform* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
-        world_ = m;
-        ++worldVersion_;
+Affine2 Transform::WorkOutWorld() const {
+    // Multiplied from the object up, as always, so the figures come out the same to the bit.
+    // z adds up in the same order as position() adds it.
+    Affine2 m = LocalMatrix();
+    float z = localPosition_.z;
+    for (Transform* p = parent_; p; p = p->parent_) {
+        m = p->LocalMatrix() * m;
+        z += p->localPosition_.z;
+        p->subtreeDirty_ = false;  // something below it is up to date again
     }
-    worldStamp_ = g_sceneStamp;
+    world_ = m;
+    worldZ_ = z;
+    worldDirty_ = false;
+    subtreeDirty_ = false;
+    ++worldVersion_;
     return world_;
 }
 
-Affine2 Transform::WorldInverse() const {
+Affine2 Transform::WorkOutInverse() const {
     WorldMatrix();
     if (inverseVersion_ != worldVersion_) {
         worldInverse_ = world_.Inverse();
@@ -141,6 +146,7 @@ Affine2 Transform::WorldInverse() const {
 
 Vec3 Transform::position() const {
     Vec2 p = parent_ ? parent_->WorldMatrix().Apply(localPosition_.xy()) : localPosition_.xy();
+    if (!worldDirty_) return {p.x, p.y, worldZ_};
     float z = localPosition_.z;
     for (Transform* t = parent_; t; t = t->parent_) z += t->localPosition_.z;
     return {p.x, p.y, z};
@@ -237,6 +243,13 @@ void Component::FixedUpdate() { NoHook(kFixedUpdate); }
 void Component::NoHook(Hook h) {
     noHooks_ |= uint8_t(1u << h);
     if (scene_ && live_) scene_->SetListed(this, h, scene_->WantsHook(this, h));
+}
+
+void Component::SetLateUpdateIdle(bool idle) {
+    const uint8_t bit = uint8_t(1u << kLateUpdate);
+    if (bool(idleHooks_ & bit) == idle) return;
+    idleHooks_ = uint8_t(idle ? idleHooks_ | bit : idleHooks_ & ~bit);
+    if (scene_ && live_) scene_->SetListed(this, kLateUpdate, scene_->WantsHook(this, kLateUpdate));
 }
 
 uint64_t Component::Invoke(std::function<void()> fn, float seconds) {
@@ -466,6 +479,7 @@ std::vector<Component*>::iterator Scene::ByCreation(std::vector<Component*>& v, 
 // A component stays in the Update loop until it has started, whatever its class: Start runs
 // from there.
 bool Scene::WantsHook(const Component* c, Component::Hook h) const {
+    if (c->idleHooks_ & (1u << h)) return false;
     if (!(c->noHooks_ & (1u << h))) return true;
     return h == Component::kUpdate && !c->started_;
 }

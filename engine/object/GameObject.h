@@ -44,8 +44,8 @@ struct ObjectHandle {
 };
 
 // A count that moves whenever anything that decides where things are or what is live changes
-// (a transform, a parent, an object's or a component's activation). Caches compare against it:
-// world matrices, and the pointer's hover test.
+// (a transform, a parent, an object's or a component's activation). Caches compare against it
+// (the pointer's hover test); world matrices keep a flag of their own instead.
 uint64_t SceneStamp();
 void BumpSceneStamp();
 
@@ -121,10 +121,17 @@ public:
 
     Affine2 LocalMatrix() const;
     // Kept from one call to the next until this transform or one above it changes (its local
-    // values or its parent).
-    Affine2 WorldMatrix() const;
+    // values or its parent): a change flags every transform below it, so a read of an
+    // unchanged one is one check.
+    Affine2 WorldMatrix() const { return worldDirty_ ? WorkOutWorld() : world_; }
+    // Moves each time the world matrix is worked out anew (read after WorldMatrix()): a cache
+    // built on the world matrix of one version stays right while the version stays.
+    uint64_t worldVersion() const { return worldVersion_; }
     // WorldMatrix().Inverse(), kept as long as the world matrix.
-    Affine2 WorldInverse() const;
+    Affine2 WorldInverse() const {
+        if (!worldDirty_ && inverseVersion_ == worldVersion_) return worldInverse_;
+        return WorkOutInverse();
+    }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
@@ -147,19 +154,27 @@ private:
         if (hitsInTree_) NoteHitTransformMoved(owner_);
         localValid_ = false;
         BumpSceneStamp();
-        changed_ = SceneStamp();
+        MarkWorldDirty();
         if (hitsInTree_) BumpHitStamp();
     }
-    // Whether nothing on the way up changed after `stamp`.
-    bool UnchangedSince(uint64_t stamp) const;
-    uint64_t changed_ = 0;  // SceneStamp of the last Touched
+    Affine2 WorkOutWorld() const;
+    Affine2 WorkOutInverse() const;
+    // Flags the world matrix of this transform and of everything below it as out of date. A
+    // subtree already flagged whole is not walked again.
+    void MarkWorldDirty();
     // Colliders and cameras ever added to this object or any object now below it: a change
     // here can move what the pointer hits.
     uint32_t hitsInTree_ = 0;
-    mutable Affine2 local_{};
+    // world_ (and worldZ_) must be worked out again: this transform or one above it changed
+    // since. Set on every transform below a change, so a read is this one check.
+    mutable bool worldDirty_ = true;
+    // This transform and every one below it have worldDirty_ set (so marking stops here).
+    // Cleared along the parents whenever a world matrix below them is worked out.
+    mutable bool subtreeDirty_ = true;
     mutable bool localValid_ = false;
+    mutable Affine2 local_{};
     mutable Affine2 world_{};
-    mutable uint64_t worldStamp_ = 0;  // SceneStamp up to which world_ is known right (0: never)
+    mutable float worldZ_ = 0;  // the local z values summed from here up, with world_
     mutable uint64_t worldVersion_ = 0;  // counts the times world_ was worked out
     mutable Affine2 worldInverse_{};
     mutable uint64_t inverseVersion_ = 0;  // the worldVersion_ worldInverse_ belongs to (0: none)
@@ -227,14 +242,21 @@ public:
 protected:
     // Called from the constructors of the kinds' base classes, and only there.
     void AddKind(uint32_t kinds) { kinds_ |= kinds; }
+    // Takes this component out of the LateUpdate loop while its class has nothing to do there
+    // (idle), or puts it back in its place (in creation order). A class that goes idle must
+    // wake itself from every call that gives it work again.
+    void SetLateUpdateIdle(bool idle);
 
 private:
     friend class GameObject;
     friend class Scene;
+    friend class RoutineScheduler;
+    friend class DelayedCalls;
     enum Hook : uint8_t { kUpdate = 0, kLateUpdate = 1, kFixedUpdate = 2, kHookCount = 3 };
     void NoHook(Hook h);
     GameObject* owner_ = nullptr;
-    uint8_t noHooks_ = 0;  // bit per Hook: the class does nothing there
+    uint8_t noHooks_ = 0;    // bit per Hook: the class does nothing there
+    uint8_t idleHooks_ = 0;  // bit per Hook: nothing to do there for now
     uint32_t kinds_ = 0;   // ComponentKind bits
     bool enabled_ = true;
     bool awoken_ = false;
@@ -242,6 +264,10 @@ private:
     bool live_ = false;  // active in hierarchy and enabled (OnEnable has run)
     Scene* scene_ = nullptr;  // the scene whose update loops run it
     bool destroyed_ = false;
+    // Whether a routine or a delayed call was ever given this owner: when not, there is none
+    // to stop or cancel.
+    bool hadRoutine_ = false;
+    mutable bool hadDelayedCall_ = false;  // set through the const owner DelayedCalls keeps
     uint64_t creationOrder_ = 0;
     void RefreshLive();
 };

@@ -81,6 +81,7 @@ void ParticleSystem::SetSprite(const std::string& name) {
 void ParticleSystem::Play() {
     autoPlayPending_ = false;
     if (emitting_) return;
+    SetLateUpdateIdle(false);
     emitting_ = true;
     time_ = 0;
     rateAccumulator_ = 0;
@@ -96,9 +97,14 @@ void ParticleSystem::Stop(bool clear) {
 
 Affine2 ParticleSystem::SimulationMatrix() const {
     const Affine2 w = transform()->WorldMatrix();
+    // The own scale is part of the world matrix, so a new world matrix covers both.
+    const uint64_t version = transform()->worldVersion();
+    if (version == simulationVersion_) return simulation_;
     const float flip = (w.a * w.d - w.b * w.c) < 0 ? -1.0f : 1.0f;  // a mirrored parent mirrors the system
     const Vec3 own = transform()->localScale();
-    return Affine2::TRS({w.tx, w.ty}, std::atan2(w.b, w.a) * kRad2Deg, {own.x, own.y * flip});
+    simulation_ = Affine2::TRS({w.tx, w.ty}, std::atan2(w.b, w.a) * kRad2Deg, {own.x, own.y * flip});
+    simulationVersion_ = version;
+    return simulation_;
 }
 
 void ParticleSystem::Clear() {
@@ -107,6 +113,7 @@ void ParticleSystem::Clear() {
 
 void ParticleSystem::EmitParticles(int n) {
     if (n <= 0) return;
+    SetLateUpdateIdle(false);
     const Affine2 m = transform() ? SimulationMatrix() : Affine2{};
     const bool toWorld = simulationSpace == ParticleSpace::World;
     RandomStream& rnd = Random::Looks();
@@ -223,6 +230,7 @@ void ParticleSystem::Advance(double dt) {
 
 void ParticleSystem::OnEnable() {
     autoPlayPending_ = playOnEnable;
+    SetLateUpdateIdle(false);
 }
 
 void ParticleSystem::OnDisable() {
@@ -235,7 +243,10 @@ void ParticleSystem::LateUpdate() {
         if (playOnEnable) Play();
     }
     if (playedFrame_ == Time::frameCount()) return;  // played this frame: advances from the next
-    if (!emitting_ && particles_.empty()) return;
+    if (!emitting_ && particles_.empty()) {
+        SetLateUpdateIdle(true);  // nothing to age or emit until Play, EmitParticles or OnEnable
+        return;
+    }
     Advance(Time::deltaTime());
 }
 

@@ -215,6 +215,9 @@ private:
     double rateAccumulator_ = 0;
     int64_t playedFrame_ = -1;
     bool autoPlayPending_ = false;
+    // SimulationMatrix for the transform's world matrix of that version (0: none yet).
+    mutable Affine2 simulation_{};
+    mutable uint64_t simulationVersion_ = 0;
 };
 
 }  // namespace engine

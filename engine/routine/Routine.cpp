@@ -121,6 +121,7 @@ RoutineRef RoutineScheduler::Start(Component* owner, Routine r) {
     auto s = std::make_shared<RoutineState>();
     s->handle = r.Release();
     s->owner = owner;
+    owner->hadRoutine_ = true;
     s->id = nextId_++;
     routines_.push_back(s);
     Resume(s);
@@ -143,6 +144,7 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& s) {
 void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& s) {
     if (s->done) return;
     s->done = true;
+    ++finished_;
     if (s->handle) {
         Routine::Handle h = s->handle;
         s->handle = {};
@@ -160,6 +162,7 @@ void RoutineScheduler::Stop(const RoutineRef& ref) {
 }
 
 void RoutineScheduler::RemoveOwner(const Component* owner) {
+    if (owner && !owner->hadRoutine_) return;
     // Finishing a routine can destroy objects whose own routines go too; copy first.
     std::vector<std::shared_ptr<RoutineState>> mine;
     for (auto& s : routines_)
@@ -229,6 +232,8 @@ void RoutineScheduler::RunEndOfFrame() {
 
 void RoutineScheduler::Compact() {
     if (current_) return;  // never reshuffle while a routine is on the stack
+    if (finished_ == 0) return;  // nothing to take out
+    finished_ = 0;
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](const std::shared_ptr<RoutineState>& s) { return s->done; }),
                     routines_.end());
@@ -238,6 +243,7 @@ void RoutineScheduler::Clear() {
     auto all = routines_;
     for (auto& s : all) Finish(s);
     routines_.clear();
+    finished_ = 0;
 }
 
 // ----------------------------------------------------------------------------------------
@@ -250,6 +256,7 @@ DelayedCalls& DelayedCalls::Get() {
 
 uint64_t DelayedCalls::Add(const Component* owner, std::function<void()> fn, float delay, float interval) {
     uint64_t id = nextId_++;
+    if (owner) owner->hadDelayedCall_ = true;
     entries_.push_back({owner, id, Time::time() + double(std::max(0.0f, delay)), interval, std::move(fn)});
     return id;
 }
@@ -260,6 +267,7 @@ void DelayedCalls::Cancel(uint64_t id) {
 }
 
 void DelayedCalls::RemoveOwner(const Component* owner) {
+    if (owner && !owner->hadDelayedCall_) return;
     for (auto& e : entries_)
         if (e.owner == owner) e.cancelled = true;
 }

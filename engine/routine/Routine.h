@@ -149,6 +149,7 @@ private:
     void Finish(const std::shared_ptr<RoutineState>& s);
     void Compact();
     std::vector<std::shared_ptr<RoutineState>> routines_;
+    size_t finished_ = 0;  // routines finished since the list was last compacted
     RoutineState* current_ = nullptr;
     uint64_t nextId_ = 1;
 };

@@ -223,7 +223,16 @@ void Widget::Start() { UpdateAnchors(); }
 void Widget::OnDisable() { MarkChanged(); }
 
 void Widget::LateUpdate() {
-    if (anchorEveryFrame) UpdateAnchors();
+    if (!anchorEveryFrame_) {
+        SetLateUpdateIdle(true);  // until SetAnchorEveryFrame(true)
+        return;
+    }
+    UpdateAnchors();
+}
+
+void Widget::SetAnchorEveryFrame(bool on) {
+    anchorEveryFrame_ = on;
+    if (on) SetLateUpdateIdle(false);
 }
 
 // --- depth shift --------------------------------------------------------------------------

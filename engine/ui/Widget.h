@@ -152,8 +152,10 @@ public:
     UIAnchorTarget anchorTarget = UIAnchorTarget::None;
     Ref<Widget> anchorWidget;  // for UIAnchorTarget::Widget
     UIAnchorSide leftAnchor, rightAnchor, bottomAnchor, topAnchor;
-    // Re-apply the anchors every frame (for targets that move); off by default.
-    bool anchorEveryFrame = false;
+    // Re-apply the anchors every frame (for targets that move); off by default. While it is
+    // off the widget is not visited by the LateUpdate loop at all.
+    bool anchorEveryFrame() const { return anchorEveryFrame_; }
+    void SetAnchorEveryFrame(bool on);
     // Convenience: anchor all four sides to the target with the given offsets (relative 0/1).
     void SetAnchors(UIAnchorTarget target, float left, float bottom, float right, float top);
     // Moves/resizes the widget to its anchors now.
@@ -184,6 +186,7 @@ private:
     Color color_ = Color::White();
     bool visible_ = true;
     bool autoCollider_ = false;
+    bool anchorEveryFrame_ = false;
     uint64_t changeStamp_ = 1;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,77 @@ TEST_F(ObjectTest, SettingTheSameTransformValueKeepsCachesAndANewOneRefreshesThe
     const Vec3 moved = grandchild->transform()->position();
     EXPECT_NEAR(moved.x, -9, 1e-5);
     EXPECT_NEAR(moved.y, 1, 1e-5);
+}
+
+// World matrices are kept until something above them changes. Against a plain bottom-up
+// product of the local values, to the bit, after a long mixed run of changes at every level,
+// re-parenting and reads of some transforms only (a read is what brings a cached matrix up to
+// date, so which ones were read in between is what a stale cache would show).
+TEST_F(ObjectTest, KeptWorldMatricesEqualAFreshBottomUpProductThroughAnyMixOfChangesAndReads) {
+    auto fresh = [](const Transform* t) {
+        auto local = [](const Transform* x) {
+            return Affine2::TRS(x->localPosition().xy(), x->localRotationZ(),
+                                {x->localScale().x, x->localScale().y});
+        };
+        Affine2 m = local(t);
+        for (const Transform* p = t->parent(); p; p = p->parent()) m = local(p) * m;
+        return m;
+    };
+    auto freshZ = [](const Transform* t) {
+        float z = t->localPosition().z;
+        for (const Transform* p = t->parent(); p; p = p->parent()) z += p->localPosition().z;
+        return z;
+    };
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+    std::vector<Transform*> ts;
+    for (int i = 0; i < 8; ++i)
+        ts.push_back(GameObject::Create("t" + std::to_string(i), i ? ts[size_t(i) - (i % 3 ? 1 : 2)] : nullptr)->transform());
+    auto isBelow = [](const Transform* t, const Transform* top) {
+        for (; t; t = t->parent())
+            if (t == top) return true;
+        return false;
+    };
+    uint32_t rnd = 12345;
+    auto next = [&rnd](uint32_t n) {
+        rnd = rnd * 1664525u + 1013904223u;
+        return (rnd >> 8) % n;
+    };
+    int reads = 0, reparents = 0;
+    for (int step = 0; step < 1000; ++step) {
+        Transform* t = ts[next(8)];
+        const float v = float(int(next(200)) - 100) * 0.37f;
+        switch (next(6)) {
+            case 0: t->SetLocalPosition({v, v * 0.5f, v * 0.01f}); break;
+            case 1: t->SetLocalRotationZ(v); break;
+            case 2: t->SetLocalScale({1 + v * 0.01f, 1 - v * 0.02f, 1}); break;
+            case 3: {
+                Transform* p = next(4) == 0 ? nullptr : ts[next(8)];
+                if (p && isBelow(p, t)) break;
+                t->SetParent(p, next(2) == 0);
+                ++reparents;
+                break;
+            }
+            default:
+                // Reads of a few transforms, not all: the others keep what they had. A world
+                // position reads the parent's matrix, not the transform's own.
+                for (int k = 0, n = int(next(3)) + 1; k < n; ++k) {
+                    const Transform* r = ts[next(8)];
+                    SCOPED_TRACE(testing::Message() << "step " << step << ", " << r->gameObject()->name());
+                    if (next(2) == 0) {
+                        ASSERT_TRUE(same(r->WorldMatrix(), fresh(r)));
+                        ASSERT_TRUE(same(r->WorldInverse(), fresh(r).Inverse()));
+                    } else {
+                        const Vec2 xy = r->parent() ? fresh(r->parent()).Apply(r->localPosition().xy())
+                                                    : r->localPosition().xy();
+                        ASSERT_TRUE(same(r->position(), Vec3(xy.x, xy.y, freshZ(r))));
+                    }
+                    ++reads;
+                }
+        }
+    }
+    EXPECT_GT(reads, 100);
+    EXPECT_GT(reparents, 20);
+    for (const Transform* r : ts) EXPECT_TRUE(same(r->WorldMatrix(), fresh(r))) << r->gameObject()->name();
 }
 
 TEST_F(ObjectTest, TemplatesBuildNewTrees) {

@@ -331,6 +331,43 @@ TEST_F(ParticleSystemTest, SteadyEmissionKeepsItsBuffer) {
     EXPECT_EQ(ps->particles().capacity(), capacity);
 }
 
+// A system with nothing to do is left out of the frame loop; every call that gives it work
+// brings it back, and what it emits then starts from where it is now.
+TEST_F(ParticleSystemTest, AnIdleSystemWakesForEveryCallThatGivesItWorkAndEmitsFromWhereItIsNow) {
+    struct Case {
+        const char* what;
+        void (*wake)(ParticleSystem*);
+    } cases[] = {
+        {"Play", [](ParticleSystem* ps) { ps->Play(); }},
+        {"EmitParticles while stopped", [](ParticleSystem* ps) { ps->EmitParticles(3); }},
+        {"switched on with playOnEnable",
+         [](ParticleSystem* ps) {
+             ps->playOnEnable = true;
+             ps->gameObject()->SetActive(false);
+             ps->gameObject()->SetActive(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* holder = GameObject::Create("holder");
+        ParticleSystem* ps = Make(0.5f, 0.1f);
+        ps->transform()->SetParent(holder->transform(), false);
+        ps->simulationSpace = ParticleSpace::World;
+        ps->bursts = {Burst(0, 3, 3)};
+        ps->Play();
+        Frames(40);  // the particles are gone and the system has gone idle
+        ASSERT_FALSE(ps->isPlaying());
+        holder->transform()->SetLocalPosition({7, 0, 0});  // moved while idle
+        c.wake(ps);
+        Frames(2);
+        ASSERT_EQ(ps->particleCount(), 3);
+        EXPECT_NEAR(ps->particles()[0].position.x, 7.0f, 1e-5f) << "emitted where the system is now";
+        EXPECT_GT(ps->particles()[0].age, 0.0f) << "aged by the frame loop";
+        Frames(30);
+        EXPECT_EQ(ps->particleCount(), 0) << "and dies at the end of its life";
+    }
+}
+
 // Drawing: one quad per particle in one run, showing the chosen sheet frame.
 class ParticleDrawTest : public testsupport::RenderFixture {};
 

@@ -153,4 +153,44 @@ TEST_F(RoutineTest, DestroyingOwnObjectFromInsideStopsCleanly) {
     EXPECT_EQ(RoutineScheduler::Get().Count(), 0u);
 }
 
+// Routines and delayed calls are looked for only on components that were ever given one; each
+// way of giving one must count, or stopping the owner would leave them running.
+Routine StartsChildOn(int* ticks) {
+    co_await Forever(ticks);  // the child runs on the runner of the routine that waits for it
+}
+
+TEST_F(RoutineTest, EveryWayOfGivingAComponentARoutineOrACallStopsWithIt) {
+    struct Case {
+        const char* what;
+        RoutineRef (*start)(Host* owner, int* ticks);
+    } cases[] = {
+        {"its own StartRoutine", [](Host* h, int* t) { return h->StartRoutine(Forever(t)); }},
+        {"the scheduler, from another component's code",
+         [](Host* h, int* t) { return RoutineScheduler::Get().Start(h, Forever(t)); }},
+        {"a child routine waited for", [](Host* h, int* t) { return h->StartRoutine(StartsChildOn(t)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* o = GameObject::Create("o");
+        auto* h = o->AddComponent<Host>();
+        int ticks = 0;
+        RoutineRef r = c.start(h, &ticks);
+        Frames(1);
+        ASSERT_TRUE(r.IsRunning());
+        const int before = ticks;
+        ASSERT_GT(before, 0);
+        o->SetActive(false);
+        Frames(3);
+        EXPECT_EQ(ticks, before) << "stopped with its object";
+        EXPECT_EQ(RoutineScheduler::Get().Count(), 0u);
+    }
+    // A delayed call added for a component by other code goes with that component.
+    auto* h = GameObject::Create("o")->AddComponent<Host>();
+    int calls = 0;
+    DelayedCalls::Get().Add(h, [&] { ++calls; }, 0.05f, -1);
+    h->gameObject()->DestroyComponent(h);
+    Frames(6);
+    EXPECT_EQ(calls, 0);
+}
+
 }  // namespace

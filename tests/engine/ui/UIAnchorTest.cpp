@@ -80,4 +80,43 @@ TEST_F(UIAnchorTest, AnchoredSidesFollowTheScreenAndTheSafeAreaAtTwoSizes) {
     }
 }
 
+// A widget that re-applies its anchors every frame follows its moving target; one that does
+// not stays put, also after it was left out of the frame loop while it had nothing to do.
+TEST_F(UIAnchorTest, AnchoringEveryFrameFollowsAMovingTargetFromTheFrameItIsSwitchedOn) {
+    UISprite* target = Sprite("red", {0, 0}, {100, 100});
+    UISprite* follower = Sprite("blue", {0, 0}, {20, 20});
+    follower->anchorTarget = UIAnchorTarget::Widget;
+    follower->anchorWidget = target;
+    follower->leftAnchor = {true, 0, 10};  // its left edge 10 units right of the target's
+    Frames(3);
+    const float start = follower->transform()->localPosition().x;
+    struct Step {
+        const char* what;
+        float moveBy;   // the target moves by this much
+        int everyFrame; // -1: leave the setting, else switch it to this
+        bool cycle;     // switch the follower off and on before the frame
+        float expected; // the follower's x after one frame, from the start
+    } steps[] = {
+        {"off: stays", 50, -1, false, 0},
+        {"switched on: catches up", 0, 1, false, 50},
+        {"on: follows", 30, -1, false, 80},
+        {"on, off and on again: follows", 20, -1, true, 100},
+        {"switched off: stays", 40, 0, false, 100},
+        {"on again after idle frames: catches up", 0, 1, false, 140},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        const Vec3 p = target->transform()->localPosition();
+        target->transform()->SetLocalPosition({p.x + st.moveBy, p.y, p.z});
+        if (st.everyFrame >= 0) follower->SetAnchorEveryFrame(st.everyFrame == 1);
+        if (st.cycle) {
+            follower->gameObject()->SetActive(false);
+            follower->gameObject()->SetActive(true);
+            follower->transform()->SetLocalPosition({start + 80, 0, 0});  // where it was
+        }
+        Frames(2);
+        EXPECT_FLOAT_EQ(follower->transform()->localPosition().x, start + st.expected);
+    }
+}
+
 }  // namespace
