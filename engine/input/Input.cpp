@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/app/Time.h"
 #include "engine/render/Camera.h"
@@ -36,14 +35,14 @@ std::vector<Collider2D*>& LiveColliders() {
 uint64_t g_colliderSerial = 0;
 
 // The world bounds of each live collider, at the same index as in LiveColliders(): a hit test
-// passes over a collider whose bounds do not hold the point without reading the collider or
-// its object. An entry holds while its transform's world matrix is the same to the bit and no
-// shape changed (any shape change makes every entry again: they are rare).
+// passes over a collider whose bounds do not hold the point without reading the collider, its
+// object or its transform. An entry is made again when its transform or one above it changed
+// (the move log below says which) or any shape changed (rare: every entry is made again).
 struct LiveBounds {
     const Transform* transform = nullptr;
-    Affine2 world;                 // the world matrix the bounds were made from
-    uint64_t shapeEpoch = 0;       // 0: not made yet
-    bool bounded = false;          // false: no bounds, always tested in full
+    uint64_t shapeEpoch = 0;
+    bool stale = true;     // made before its transform (or one above) last changed, or never
+    bool bounded = false;  // false: no bounds, always tested in full
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 std::vector<LiveBounds>& LiveBoundsList() {
@@ -52,15 +51,27 @@ std::vector<LiveBounds>& LiveBoundsList() {
 }
 uint64_t g_shapeEpoch = 1;
 
-bool SameBits(const Affine2& a, const Affine2& b) { return std::memcmp(&a, &b, sizeof(Affine2)) == 0; }
+// The objects whose transform changed since the last hit test, when they have a collider or a
+// camera at them or below them. Past its cap (or for an object without a handle) the log gives
+// up and every entry is made again.
+struct MoveLog {
+    std::vector<ObjectHandle> moved;
+    bool all = false;
+};
+MoveLog& Moves() {
+    static MoveLog m;
+    return m;
+}
+constexpr size_t kMoveLogCap = 1024;
 
-// Makes the bounds of `c` from its world matrix `m`. They are only a first filter: the exact
-// test stays OverlapPoint, which goes through the world inverse. So they are made wider by a
-// margin far above the rounding between the two ways, and a matrix whose inverse is not well
+// Makes the bounds of `c` from its world matrix. They are only a first filter: the exact test
+// stays OverlapPoint, which goes through the world inverse. So they are made wider by a margin
+// far above the rounding between the two ways, and a matrix whose inverse is not well
 // conditioned (scaled to nothing, squeezed flat) gets no bounds at all.
-void MakeBounds(LiveBounds& b, const Collider2D& c, const Affine2& m) {
-    b.world = m;
+void MakeBounds(LiveBounds& b, const Collider2D& c) {
+    const Affine2 m = b.transform->WorldMatrix();
     b.shapeEpoch = g_shapeEpoch;
+    b.stale = false;
     b.bounded = false;
     Rect local;
     if (!c.LocalBounds(local)) return;
@@ -86,9 +97,9 @@ void MakeBounds(LiveBounds& b, const Collider2D& c, const Affine2& m) {
 }
 
 // False only when the point lies outside the bounds (a NaN point is never turned away here).
+// The move log must have been read (Collider2D::ReadMoves) since the last change.
 bool BoundsMayHold(LiveBounds& b, const Collider2D& c, Vec2 w) {
-    const Affine2 m = b.transform->WorldMatrix();
-    if (b.shapeEpoch != g_shapeEpoch || !SameBits(m, b.world)) MakeBounds(b, c, m);
+    if (b.stale || b.shapeEpoch != g_shapeEpoch) MakeBounds(b, c);
     return !b.bounded || !(w.x < b.x0 || w.x > b.x1 || w.y < b.y0 || w.y > b.y1);
 }
 
@@ -137,8 +148,56 @@ void Collider2D::SetLive(Collider2D* c, bool live) {
 
 void Collider2D::ShapeChanged() { ++g_shapeEpoch; }
 
+void NoteHitTransformMoved(GameObject* owner) {
+    MoveLog& m = Moves();
+    // With no live collider there are no bounds to keep: a collider that goes live later
+    // makes its own.
+    if (m.all || LiveColliders().empty()) return;
+    const ObjectHandle h = owner->handle();
+    if (h.generation == 0 || m.moved.size() >= kMoveLogCap) {
+        m.all = true;
+        m.moved.clear();
+        return;
+    }
+    if (!m.moved.empty() && m.moved.back() == h) return;  // x, then y, then z of one object
+    m.moved.push_back(h);
+}
+
+void Collider2D::MarkMovedBelow(GameObject* o) {
+    auto& bounds = LiveBoundsList();
+    if (o->MayHave(kKindCollider))
+        for (const auto& comp : o->components())
+            if (comp->IsKind(kKindCollider)) {
+                auto* c = static_cast<Collider2D*>(comp.get());
+                if (c->liveIndex_ != SIZE_MAX) bounds[c->liveIndex_].stale = true;
+            }
+    for (Transform* ch : o->transform()->children())
+        if (ch->gameObject()->MayHaveColliderInTree()) MarkMovedBelow(ch->gameObject());
+}
+
+void Collider2D::ReadMoves() {
+    MoveLog& m = Moves();
+    if (!m.all && m.moved.empty()) return;
+    Scene* scene = Scene::Current();
+    for (const ObjectHandle& h : m.moved) {
+        // An object that is gone took its colliders out of the live list; one of another
+        // scene cannot be looked up: then every entry is made again.
+        GameObject* o = scene ? scene->Resolve(h) : nullptr;
+        if (!o) {
+            m.all = true;
+            break;
+        }
+        MarkMovedBelow(o);
+    }
+    if (m.all)
+        for (LiveBounds& b : LiveBoundsList()) b.stale = true;
+    m.all = false;
+    m.moved.clear();
+}
+
 bool Collider2D::MayContain(Vec2 world) const {
     if (liveIndex_ == SIZE_MAX) return true;
+    ReadMoves();
     return BoundsMayHold(LiveBoundsList()[liveIndex_], *this, world);
 }
 
@@ -211,6 +270,7 @@ void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
     found.clear();
     // Only live colliders can be hit; the order found does not matter, the sort below decides.
     // Their kept world bounds turn most of them away before the collider is read at all.
+    Collider2D::ReadMoves();
     const std::vector<Collider2D*>& live = LiveColliders();
     std::vector<LiveBounds>& bounds = LiveBoundsList();
     for (size_t i = 0; i < live.size(); ++i) {

@@ -126,6 +126,10 @@ private:
     friend class GameObject;  // keeps Live() up to date as activation changes
     friend class ColliderRaycaster;
     static void SetLive(Collider2D* c, bool live);
+    // Marks the kept world bounds of the colliders at `o` and below it as out of date.
+    static void MarkMovedBelow(GameObject* o);
+    // Brings the kept world bounds up to the transforms' changes logged since the last read.
+    static void ReadMoves();
     uint64_t serial_;
     Vec2 offset_{0, 0};
     size_t liveIndex_ = SIZE_MAX;  // place in Live(), SIZE_MAX: not there

@@ -502,10 +502,11 @@ TEST_F(InputTest, KeptColliderBoundsNeverTurnAwayAPointTheShapeHolds) {
         for (float y = -4.5f; y <= 0.5f; y += 0.05f) points.push_back({x, y});
     for (float dx = -0.6f; dx <= 0.6f; dx += 0.01f) points.push_back({3000 + dx, -2000 + dx * 0.5f});
     board->SetScreenToWorld([](Vec2 s) { return Vec3(s.x, s.y, 0); });  // the screen is the world here
-    auto compare = [&](const char* when) {
+    auto compare = [&](const char* when, size_t stride = 1) {  // stride: every n-th point only
         SCOPED_TRACE(when);
         int held = 0;
-        for (Vec2 w : points) {
+        for (size_t i = 0; i < points.size(); i += stride) {
+            const Vec2 w = points[i];
             std::vector<const GameObject*> exact;
             for (Collider2D* c : Collider2D::Live())
                 if (c->OverlapPoint(w)) exact.push_back(c->gameObject());
@@ -518,7 +519,7 @@ TEST_F(InputTest, KeptColliderBoundsNeverTurnAwayAPointTheShapeHolds) {
             ASSERT_EQ(found, exact) << "at " << w.x << "," << w.y;
             held += int(exact.size());
         }
-        EXPECT_GT(held, 200) << "the grid must reach inside the shapes";
+        EXPECT_GT(held, 200 / int(stride)) << "the grid must reach inside the shapes";
     };
     compare("first test: the bounds are made");
     compare("second test: the kept bounds");
@@ -531,6 +532,30 @@ TEST_F(InputTest, KeptColliderBoundsNeverTurnAwayAPointTheShapeHolds) {
     objects[6]->GetComponent<Collider2D>()->SetOffset({-0.3f, 0.2f});
     objects[0]->SetActive(true);
     compare("turned, grown, offset and back in the list");
+
+    // Changes above a collider: a parent moved, a collider moved under a turned parent.
+    GameObject* parent = GameObject::Create("Parent");
+    objects[7]->transform()->SetParent(parent->transform());
+    compare("a collider under a new parent");
+    parent->transform()->SetLocalPosition({-1.5f, 0.5f, 0});
+    objects[8]->transform()->SetParent(parent->transform(), false);
+    parent->transform()->SetLocalRotationZ(15);
+    compare("the parent moved and turned, a far collider brought under it");
+    // More changes than the log of moves keeps, and a moved object gone before the next test.
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 1100; ++i) {
+        crowd.push_back(GameObject::Create("Crowd"));
+        crowd.back()->AddComponent<BoxCollider2D>();
+        crowd.back()->transform()->SetLocalPosition({100.0f + float(i), 0, 0});
+    }
+    compare("a crowd far away", 7);
+    for (GameObject* o : crowd) o->transform()->SetLocalPosition(o->transform()->localPosition() + Vec3{0, 1, 0});
+    objects[1]->transform()->SetLocalPosition({2.3f, -1.2f, 0});
+    compare("more moves than the log keeps", 7);
+    objects[2]->transform()->SetLocalPosition({2.8f, -2.2f, 0});
+    crowd[0]->transform()->SetLocalPosition({0, 0, 0});
+    GameObject::DestroyImmediate(crowd[0]);
+    compare("a moved object destroyed before the test", 7);
 }
 
 TEST_F(InputTest, TargetDestroyedWhileCapturedIsDroppedSafely) {
