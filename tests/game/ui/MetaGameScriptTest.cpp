@@ -118,22 +118,11 @@ TEST_F(MetaGameScriptTest, TheBackKeyWalksTheWindowsAndAsksBeforeQuittingOnTheMa
     EXPECT_EQ(kept.at("screen"), "WorldMap");
 }
 
-// TZ for the child so that its local hour is 3: no hot time, whose gift would come first.
-std::string NightTimeZone() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    int off = (3 - utc.tm_hour + 24) % 24;
-    if (off > 12) off -= 24;
-    return "TZ=CF" + std::to_string(-off);
-}
-
 TEST_F(MetaGameScriptTest, TheDailyRewardComesOncePerUtcDayOfTheServersClock) {
     PrepareSave(5);
     constexpr int64_t kJan5_0030 = 1893803400;  // 2030-01-05 00:30 UTC
     testsupport::SntpResponder server(kJan5_0030);
     const std::string opts = "--seed 4 --time-server 127.0.0.1:" + std::to_string(server.port());
-    const std::string tz = NightTimeZone();
     const std::string script = "wait-screen WorldMap 900\nwait 60\ndump day.json\n";
     struct Case {
         int64_t serverTime;
@@ -148,7 +137,7 @@ TEST_F(MetaGameScriptTest, TheDailyRewardComesOncePerUtcDayOfTheServersClock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server.SetTime(c.serverTime);
-        GameRun r = Run(script, opts, tz);
+        GameRun r = Run(script, opts);
         ASSERT_EQ(r.status, 0) << r.output;
         const json d = Dump("day.json");
         const bool offered = !d.at("windows").empty() && d.at("windows")[0] == "daily_reward_window";
