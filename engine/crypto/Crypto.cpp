@@ -16,13 +16,33 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 constexpr size_t kMaxInput = size_t(INT_MAX) - 2 * kAesBlockSize;
 
+// The algorithms, looked up once: OpenSSL 3 otherwise looks each one up in its provider tables
+// on every call (EVP_md5() and EVP_aes_256_cbc() give a stand-in that is fetched again at each
+// init), which costs more than hashing or enciphering the store's short texts. The built-in
+// objects stay as the fallback should a fetch fail.
+const EVP_CIPHER* Aes256Cbc() {
+    static const EVP_CIPHER* const cipher = [] {
+        const EVP_CIPHER* c = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+        return c ? c : EVP_aes_256_cbc();
+    }();
+    return cipher;
+}
+
+const EVP_MD* Md5Digest() {
+    static const EVP_MD* const md = [] {
+        const EVP_MD* m = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        return m ? m : EVP_md5();
+    }();
+    return md;
+}
+
 // Runs one AES-256-CBC pass (encrypt = 1 or 0).
 std::optional<Bytes> AesCbc(int encrypt, ByteView key, ByteView iv, ByteView in) {
     if (key.size() != kAes256KeySize || iv.size() != kAesBlockSize) return std::nullopt;
     if (in.size() > kMaxInput) return std::nullopt;
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx) return std::nullopt;
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt) != 1)
+    if (EVP_CipherInit_ex(ctx.get(), Aes256Cbc(), nullptr, key.data(), iv.data(), encrypt) != 1)
         return std::nullopt;
     if (EVP_CIPHER_CTX_set_padding(ctx.get(), 1) != 1) return std::nullopt;  // PKCS7
     Bytes out(in.size() + kAesBlockSize);
@@ -124,7 +144,7 @@ uint32_t Crc32(ByteView data) {
 }
 
 Bytes Md5(ByteView data) {
-    return Digest(EVP_md5(), data);
+    return Digest(Md5Digest(), data);
 }
 Bytes Md5(std::string_view data) {
     return Md5(AsBytes(data));

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/app/Time.h"
 #include "engine/render/Camera.h"
@@ -19,6 +21,7 @@ void PointerRaycaster::SetPriority(int p) {
     if (p == priority_) return;
     priority_ = p;
     BumpHitStamp();
+    Input::Get().RaycastersChanged();
 }
 
 namespace {
@@ -32,11 +35,69 @@ std::vector<Collider2D*>& LiveColliders() {
 }
 uint64_t g_colliderSerial = 0;
 
-bool HasLiveHandler(const GameObject* o) {
-    for (PointerHandler* h : o->GetComponents<PointerHandler>()) {
-        auto* c = dynamic_cast<Component*>(h);
-        if (c && c->isActiveAndEnabled()) return true;
+// The world bounds of each live collider, at the same index as in LiveColliders(): a hit test
+// passes over a collider whose bounds do not hold the point without reading the collider or
+// its object. An entry holds while its transform's world matrix is the same to the bit and no
+// shape changed (any shape change makes every entry again: they are rare).
+struct LiveBounds {
+    const Transform* transform = nullptr;
+    Affine2 world;                 // the world matrix the bounds were made from
+    uint64_t shapeEpoch = 0;       // 0: not made yet
+    bool bounded = false;          // false: no bounds, always tested in full
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::vector<LiveBounds>& LiveBoundsList() {
+    static std::vector<LiveBounds> bounds;
+    return bounds;
+}
+uint64_t g_shapeEpoch = 1;
+
+bool SameBits(const Affine2& a, const Affine2& b) { return std::memcmp(&a, &b, sizeof(Affine2)) == 0; }
+
+// Makes the bounds of `c` from its world matrix `m`. They are only a first filter: the exact
+// test stays OverlapPoint, which goes through the world inverse. So they are made wider by a
+// margin far above the rounding between the two ways, and a matrix whose inverse is not well
+// conditioned (scaled to nothing, squeezed flat) gets no bounds at all.
+void MakeBounds(LiveBounds& b, const Collider2D& c, const Affine2& m) {
+    b.world = m;
+    b.shapeEpoch = g_shapeEpoch;
+    b.bounded = false;
+    Rect local;
+    if (!c.LocalBounds(local)) return;
+    const float norm = std::abs(m.a) + std::abs(m.b) + std::abs(m.c) + std::abs(m.d);
+    const float det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(norm) || !std::isnormal(det) || !(std::abs(det) >= 1e-2f * norm * norm)) return;
+    const Vec2 corners[4] = {m.Apply({local.x, local.y}), m.Apply({local.x + local.w, local.y}),
+                             m.Apply({local.x, local.y + local.h}), m.Apply({local.x + local.w, local.y + local.h})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
     }
+    const float margin = 1e-3f * ((x1 - x0) + (y1 - y0)) + 1e-4f * (std::abs(x0) + std::abs(x1) + std::abs(y0) + std::abs(y1)) + 1e-6f;
+    if (!std::isfinite(margin)) return;
+    b.x0 = x0 - margin;
+    b.x1 = x1 + margin;
+    b.y0 = y0 - margin;
+    b.y1 = y1 + margin;
+    b.bounded = true;
+}
+
+// False only when the point lies outside the bounds (a NaN point is never turned away here).
+bool BoundsMayHold(LiveBounds& b, const Collider2D& c, Vec2 w) {
+    const Affine2 m = b.transform->WorldMatrix();
+    if (b.shapeEpoch != g_shapeEpoch || !SameBits(m, b.world)) MakeBounds(b, c, m);
+    return !b.bounded || !(w.x < b.x0 || w.x > b.x1 || w.y < b.y0 || w.y > b.y1);
+}
+
+bool HasLiveHandler(const GameObject* o) {
+    // Every pointer handler is given the pointer kind when it is added, so an object that
+    // never had one is passed over without a cast.
+    if (!o->MayHave(kKindPointer)) return false;
+    for (const auto& c : o->components())
+        if (c->IsKind(kKindPointer) && c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return true;
     return false;
 }
 }  // namespace
@@ -55,34 +116,50 @@ const std::vector<Collider2D*>& Collider2D::Live() { return LiveColliders(); }
 
 void Collider2D::SetLive(Collider2D* c, bool live) {
     auto& v = LiveColliders();
+    auto& bounds = LiveBoundsList();
     if (live == (c->liveIndex_ != SIZE_MAX)) return;
     if (live) {
         c->liveIndex_ = v.size();
         v.push_back(c);
+        LiveBounds b;
+        b.transform = c->transform();
+        bounds.push_back(b);
         return;
     }
     Collider2D* last = v.back();
     v[c->liveIndex_] = last;
+    bounds[c->liveIndex_] = bounds.back();
     last->liveIndex_ = c->liveIndex_;
     v.pop_back();
+    bounds.pop_back();
     c->liveIndex_ = SIZE_MAX;
+}
+
+void Collider2D::ShapeChanged() { ++g_shapeEpoch; }
+
+bool Collider2D::MayContain(Vec2 world) const {
+    if (liveIndex_ == SIZE_MAX) return true;
+    return BoundsMayHold(LiveBoundsList()[liveIndex_], *this, world);
 }
 
 void Collider2D::SetOffset(Vec2 o) {
     if (o == offset_) return;
     offset_ = o;
+    ShapeChanged();
     BumpHitStamp();
 }
 
 void BoxCollider2D::SetSize(Vec2 s) {
     if (s == size_) return;
     size_ = s;
+    ShapeChanged();
     BumpHitStamp();
 }
 
 void CircleCollider2D::SetRadius(float r) {
     if (r == radius_) return;
     radius_ = r;
+    ShapeChanged();
     BumpHitStamp();
 }
 
@@ -96,6 +173,18 @@ bool BoxCollider2D::OverlapPoint(Vec2 world) const {
 bool CircleCollider2D::OverlapPoint(Vec2 world) const {
     Vec2 p = ToLocal(world) - offset();
     return p.x * p.x + p.y * p.y <= radius_ * radius_;
+}
+
+bool BoxCollider2D::LocalBounds(Rect& out) const {
+    const Vec2 h{std::abs(size_.x) * 0.5f, std::abs(size_.y) * 0.5f};
+    out = Rect{offset().x - h.x, offset().y - h.y, h.x * 2, h.y * 2};
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.w) && std::isfinite(out.h);
+}
+
+bool CircleCollider2D::LocalBounds(Rect& out) const {
+    const float r = std::abs(radius_);
+    out = Rect{offset().x - r, offset().y - r, r * 2, r * 2};
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.w) && std::isfinite(out.h);
 }
 
 void ColliderRaycaster::SetScreenToWorld(std::function<Vec3(Vec2 screen)> fn) {
@@ -121,7 +210,12 @@ void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
     std::vector<Found>& found = found_;  // kept from call to call: no allocation per test
     found.clear();
     // Only live colliders can be hit; the order found does not matter, the sort below decides.
-    for (Collider2D* c : Collider2D::Live()) {
+    // Their kept world bounds turn most of them away before the collider is read at all.
+    const std::vector<Collider2D*>& live = LiveColliders();
+    std::vector<LiveBounds>& bounds = LiveBoundsList();
+    for (size_t i = 0; i < live.size(); ++i) {
+        Collider2D* c = live[i];
+        if (!BoundsMayHold(bounds[i], *c, w.xy())) continue;
         if (!c->isActiveAndEnabled()) continue;
         GameObject* o = c->gameObject();
         if (!o || o->isDestroyed()) continue;
@@ -351,11 +445,13 @@ void Input::InjectQuit() { pending_.push_back({EvType::Quit, {}}); }
 void Input::AddRaycaster(PointerRaycaster* r) {
     if (!r || HasRaycaster(r)) return;
     raycasters_.push_back(r);
+    RaycastersChanged();
     BumpHitStamp();
 }
 
 void Input::RemoveRaycaster(PointerRaycaster* r) {
     raycasters_.erase(std::remove(raycasters_.begin(), raycasters_.end(), r), raycasters_.end());
+    RaycastersChanged();
     BumpHitStamp();
     for (auto& c : capture_)
         if (c.raycaster == r) c.raycaster = nullptr;
@@ -365,12 +461,21 @@ bool Input::HasRaycaster(const PointerRaycaster* r) const {
     return r && std::find(raycasters_.begin(), raycasters_.end(), r) != raycasters_.end();
 }
 
+void Input::RaycastersChanged() { orderValid_ = false; }
+
 bool Input::RaycastTop(Vec2 screen, PointerHit& hit, PointerRaycaster** from) {
-    // Priority may be changed after registration: order at each use (stable: ties keep the
-    // order of registration).
-    std::vector<PointerRaycaster*> order = raycasters_;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const PointerRaycaster* a, const PointerRaycaster* b) { return a->priority() > b->priority(); });
+    // In descending priority, ties in the order of registration. The order is kept until a
+    // raycaster comes, goes or changes its priority; one may do so while we walk them, so the
+    // walk goes over a copy (in a kept buffer: no allocation per test).
+    if (!orderValid_) {
+        order_ = raycasters_;
+        std::stable_sort(order_.begin(), order_.end(),
+                         [](const PointerRaycaster* a, const PointerRaycaster* b) { return a->priority() > b->priority(); });
+        orderValid_ = true;
+    }
+    std::vector<PointerRaycaster*> order = std::move(walk_);
+    order.assign(order_.begin(), order_.end());
+    bool found = false;
     for (PointerRaycaster* r : order) {
         if (!HasRaycaster(r) || !r->IsActive()) continue;  // removed by an earlier raycaster
         hitBuffer_.clear();
@@ -379,10 +484,13 @@ bool Input::RaycastTop(Vec2 screen, PointerHit& hit, PointerRaycaster** from) {
             if (!h.object || h.object->isDestroyed() || !h.object->activeInHierarchy()) continue;
             hit = h;
             if (from) *from = r;
-            return true;
+            found = true;
+            break;
         }
+        if (found) break;
     }
-    return false;
+    walk_ = std::move(order);
+    return found;
 }
 
 Input::Target Input::FindTarget(Vec2 screen) {

@@ -105,6 +105,13 @@ public:
     void SetOffset(Vec2 o);
     // Whether the world point lies inside the shape.
     virtual bool OverlapPoint(Vec2 world) const = 0;
+    // The shape's bounds in local units, offset included; false for a shape without bounds (it
+    // is then always tested in full). A shape that has them must change them only through a
+    // setter that calls ShapeChanged().
+    virtual bool LocalBounds(Rect& /*out*/) const { return false; }
+    // False only when the world point certainly lies outside the shape: a quick test against
+    // its world bounds, kept for each live collider until its world matrix or a shape changes.
+    bool MayContain(Vec2 world) const;
     uint64_t serial() const { return serial_; }
     static const std::vector<Collider2D*>& All();
     // The colliders that are active and enabled now, in no particular order.
@@ -112,9 +119,12 @@ public:
 
 protected:
     Vec2 ToLocal(Vec2 world) const;
+    // A shape setter changed what LocalBounds answers: the kept world bounds are made again.
+    static void ShapeChanged();
 
 private:
     friend class GameObject;  // keeps Live() up to date as activation changes
+    friend class ColliderRaycaster;
     static void SetLive(Collider2D* c, bool live);
     uint64_t serial_;
     Vec2 offset_{0, 0};
@@ -126,6 +136,7 @@ public:
     Vec2 size() const { return size_; }
     void SetSize(Vec2 s);
     bool OverlapPoint(Vec2 world) const override;
+    bool LocalBounds(Rect& out) const override;
 
 private:
     Vec2 size_{1, 1};
@@ -136,6 +147,7 @@ public:
     float radius() const { return radius_; }
     void SetRadius(float r);
     bool OverlapPoint(Vec2 world) const override;
+    bool LocalBounds(Rect& out) const override;
 
 private:
     float radius_ = 0.5f;
@@ -216,6 +228,8 @@ public:
     void RemoveRaycaster(PointerRaycaster* r);
     // Raycasts now (no events); the topmost hit, if any.
     bool RaycastTop(Vec2 screen, PointerHit& hit, PointerRaycaster** from = nullptr);
+    // A raycaster's priority changed (the order they are asked in is made again).
+    void RaycastersChanged();
     // The target under the pointer and the one holding a button's capture (nullptr if none).
     GameObject* hovered() const { return hovered_.Get(); }
     GameObject* captured(PointerButton b = PointerButton::Left) const { return capture_[idx(b)].target.Get(); }
@@ -268,6 +282,9 @@ private:
     std::vector<Ev> pending_;  // injected, waiting for the next frame
     std::vector<Ev> queue_;    // this frame's events
     std::vector<PointerRaycaster*> raycasters_;
+    std::vector<PointerRaycaster*> order_;  // raycasters_ by priority, while orderValid_
+    bool orderValid_ = false;
+    std::vector<PointerRaycaster*> walk_;   // the buffer a walk over order_ is copied into
     std::vector<PointerHit> hitBuffer_;
 
     Vec2 pointer_;

@@ -217,6 +217,7 @@ int AnimationEvents::Send(GameObject& obj, const AnimationEvent& e) {
 void ClipBinding::Bind(const ClipRef& clip, GameObject* root) {
     clip_ = clip;
     targets_.clear();
+    resolvedAt_ = 0;
     if (!clip || !root) return;
     for (const std::string& path : clip->paths()) {
         GameObject* target = root;
@@ -226,6 +227,12 @@ void ClipBinding::Bind(const ClipRef& clip, GameObject* root) {
         }
         targets_.push_back(target ? target->handle() : ObjectHandle{});
     }
+}
+
+void ClipBinding::Resolve() const {
+    resolved_.resize(targets_.size());
+    for (size_t i = 0; i < targets_.size(); ++i) resolved_[i] = targets_[i].Get();
+    resolvedAt_ = HandleStamp();
 }
 
 void ClipBinding::Sample(float time) const {
@@ -241,7 +248,7 @@ void ClipBinding::Sample(float time) const {
         colorTarget = nullptr;
     };
     for (size_t i = 0; i < floats.size(); ++i) {
-        GameObject* go = targets_[size_t(clip.floatPathIndex(i))].Get();
+        GameObject* go = Target(clip.floatPathIndex(i));
         if (!go) continue;
         const float v = floats[i].curve.Evaluate(time);
         Transform* tr = go->transform();
@@ -296,7 +303,7 @@ void ClipBinding::Sample(float time) const {
 
     const auto& sprites = clip.spriteTracks();
     for (size_t i = 0; i < sprites.size(); ++i) {
-        GameObject* go = targets_[size_t(clip.spritePathIndex(i))].Get();
+        GameObject* go = Target(clip.spritePathIndex(i));
         const auto& keys = sprites[i].keys;
         if (!go || keys.empty()) continue;
         // The last key at or before the time (the first key before it starts).

@@ -156,8 +156,18 @@ public:
     void Sample(float time) const;
 
 private:
+    // The object at a clip path, looked up again only after the handle stamp moved (while it
+    // stays, every handle still resolves as it did).
+    GameObject* Target(int path) const {
+        if (resolvedAt_ != HandleStamp()) Resolve();
+        return resolved_[size_t(path)];
+    }
+    void Resolve() const;
+
     ClipRef clip_;
     std::vector<ObjectHandle> targets_;  // per clip path
+    mutable std::vector<GameObject*> resolved_;
+    mutable uint64_t resolvedAt_ = 0;  // HandleStamp of resolved_; 0: not resolved
 };
 
 // Fires the clip's events whose time lies in (from, to] of clip time, plus those at `from`

@@ -31,6 +31,7 @@ AnimatorController& AnimatorController::State(const std::string& name, ClipRef c
         states_.push_back(StateDef{name, std::move(clip), speed});
         if (default_ < 0) default_ = 0;
     }
+    Resolve();
     return *this;
 }
 
@@ -42,17 +43,20 @@ AnimatorController& AnimatorController::SetDefault(const std::string& name) {
 
 AnimatorController& AnimatorController::Bool(const std::string& name, bool defaultValue) {
     if (FindParameter(name) < 0) params_.push_back(ParamDef{name, ParamKind::Bool, defaultValue});
+    Resolve();
     return *this;
 }
 
 AnimatorController& AnimatorController::Trigger(const std::string& name) {
     if (FindParameter(name) < 0) params_.push_back(ParamDef{name, ParamKind::Trigger, false});
+    Resolve();
     return *this;
 }
 
 AnimatorController& AnimatorController::Transition(const std::string& from, const std::string& to,
                                                    std::vector<AnimatorCondition> conditions) {
     transitions_.push_back(AnimatorTransition{from, to, std::move(conditions), false, 1.0f});
+    Resolve();
     return *this;
 }
 
@@ -60,6 +64,7 @@ AnimatorController& AnimatorController::ExitTransition(const std::string& from, 
                                                        float exitTime,
                                                        std::vector<AnimatorCondition> conditions) {
     transitions_.push_back(AnimatorTransition{from, to, std::move(conditions), true, exitTime});
+    Resolve();
     return *this;
 }
 
@@ -73,6 +78,22 @@ int AnimatorController::FindParameter(const std::string& name) const {
     for (size_t i = 0; i < params_.size(); ++i)
         if (params_[i].name == name) return int(i);
     return -1;
+}
+
+void AnimatorController::Resolve() {
+    resolved_.clear();
+    for (const AnimatorTransition& t : transitions_) {
+        ResolvedTransition r;
+        const int from = FindState(t.from);
+        r.from = t.from == "*" ? kAnyState : from >= 0 ? from : kNoState;
+        const int to = FindState(t.to);
+        r.to = to >= 0 ? to : kNoState;
+        for (const AnimatorCondition& c : t.conditions) {
+            const int i = FindParameter(c.parameter);
+            r.conditions.push_back({c.mode, i, i >= 0 && params_[size_t(i)].kind == ParamKind::Trigger});
+        }
+        resolved_.push_back(std::move(r));
+    }
 }
 
 // --- Animator --------------------------------------------------------------------------------
@@ -176,47 +197,45 @@ void Animator::Enter(int state, float normalizedTime) {
     bindings_[size_t(state)].Sample(float(t));
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-    for (const AnimatorCondition& c : t.conditions) {
-        int i = controller_->FindParameter(c.parameter);
-        if (i < 0) return false;
-        const bool v = values_[size_t(i)] != 0;
+bool Animator::ConditionsHold(const AnimatorController::ResolvedTransition& t) const {
+    for (const auto& c : t.conditions) {
+        if (c.parameter < 0) return false;
+        const bool v = values_[size_t(c.parameter)] != 0;
         if (c.mode == AnimatorCondition::Mode::IfNot ? v : !v) return false;
     }
     return true;
 }
 
-void Animator::Consume(const AnimatorTransition& t) {
-    for (const AnimatorCondition& c : t.conditions) {
-        int i = controller_->FindParameter(c.parameter);
-        if (i >= 0 && controller_->parameters()[size_t(i)].kind == AnimatorController::ParamKind::Trigger)
-            values_[size_t(i)] = 0;
-    }
+void Animator::Consume(const AnimatorController::ResolvedTransition& t) {
+    for (const auto& c : t.conditions)
+        if (c.trigger) values_[size_t(c.parameter)] = 0;
 }
 
 void Animator::Evaluate(bool withExitTime) {
     if (!controller_ || state_ < 0 || evaluating_) return;
     evaluating_ = true;
-    const auto& states = controller_->states();
+    const auto& transitions = controller_->transitions();
+    const auto& resolved = controller_->resolved();
     for (int step = 0; step < kMaxChain; ++step) {
-        const std::string& current = states[size_t(state_)].name;
         const float len = StateLength(state_);
         const double norm = len > 0 ? time_ / len : 1.0;
-        const AnimatorTransition* taken = nullptr;
+        const AnimatorController::ResolvedTransition* taken = nullptr;
         for (int pass = 0; pass < 2 && !taken; ++pass) {
-            for (const AnimatorTransition& t : controller_->transitions()) {
-                const bool any = t.from == "*";
-                if (pass == 0 ? !any : (any || t.from != current)) continue;
-                if (any && t.to == current) continue;  // any-state transitions never re-enter
+            for (size_t k = 0; k < transitions.size(); ++k) {
+                const AnimatorTransition& t = transitions[k];
+                const auto& r = resolved[k];
+                const bool any = r.from == AnimatorController::kAnyState;
+                if (pass == 0 ? !any : r.from != state_) continue;
+                if (any && r.to == state_) continue;  // any-state transitions never re-enter
                 if (t.hasExitTime && (!withExitTime || norm + kTimeEps < t.exitTime)) continue;
                 if (!t.hasExitTime && t.conditions.empty()) continue;  // would fire for ever
-                if (!ConditionsHold(t)) continue;
-                taken = &t;
+                if (!ConditionsHold(r)) continue;
+                taken = &r;
                 break;
             }
         }
         if (!taken) break;
-        const int target = controller_->FindState(taken->to);
+        const int target = taken->to;
         if (target < 0) break;
         Consume(*taken);
         Enter(target, 0);
@@ -249,7 +268,8 @@ void Animator::Update() {
     time_ = t;
     const float len = clip->length();
     double sampleAt = time_;
-    if (clip->loop && len > 0) sampleAt = std::fmod(time_, double(len));
+    // fmod gives the time itself within the first pass; only later passes need it.
+    if (clip->loop && len > 0 && time_ >= double(len)) sampleAt = std::fmod(time_, double(len));
     bindings_[size_t(state)].Sample(float(sampleAt));
     Evaluate(true);
 }

@@ -92,10 +92,28 @@ public:
     int FindState(const std::string& name) const;
     int FindParameter(const std::string& name) const;
 
+    // The transitions with their names looked up, kept in step with every change above, so
+    // an animator's per-frame evaluation compares indices.
+    static constexpr int kAnyState = -1;
+    static constexpr int kNoState = -2;  // a name no state has
+    struct ResolvedCondition {
+        AnimatorCondition::Mode mode;
+        int parameter;  // -1: no such parameter
+        bool trigger;
+    };
+    struct ResolvedTransition {
+        int from;  // a state, kAnyState or kNoState
+        int to;    // a state or kNoState
+        std::vector<ResolvedCondition> conditions;
+    };
+    const std::vector<ResolvedTransition>& resolved() const { return resolved_; }
+
 private:
+    void Resolve();
     std::vector<StateDef> states_;
     std::vector<ParamDef> params_;
     std::vector<AnimatorTransition> transitions_;
+    std::vector<ResolvedTransition> resolved_;  // per transition
     int default_ = -1;
 };
 
@@ -137,8 +155,8 @@ public:
 private:
     void Reset();
     void Enter(int state, float normalizedTime);
-    bool ConditionsHold(const AnimatorTransition& t) const;
-    void Consume(const AnimatorTransition& t);
+    bool ConditionsHold(const AnimatorController::ResolvedTransition& t) const;
+    void Consume(const AnimatorController::ResolvedTransition& t);
     // Follows the transitions that hold now; exit-time ones only when `withExitTime`.
     void Evaluate(bool withExitTime);
     float StateLength(int state) const;

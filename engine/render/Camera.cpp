@@ -91,8 +91,9 @@ float Camera::aspect() const {
     return p.h > 0 ? p.w / p.h : 1.0f;
 }
 
-float Camera::pixelsPerUnit() const {
-    Rect p = pixelRect();
+float Camera::pixelsPerUnit() const { return PixelsPerUnitFor(pixelRect()); }
+
+float Camera::PixelsPerUnitFor(const Rect& p) const {
     return orthographicSize_ > 0 ? p.h / (2.0f * orthographicSize_) : 1.0f;
 }
 
@@ -105,14 +106,14 @@ Rect Camera::worldRect() const {
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     Vec3 c = transform() ? transform()->position() : Vec3{};
     Rect p = pixelRect();
-    float ppu = pixelsPerUnit();
+    float ppu = PixelsPerUnitFor(p);
     return {p.x + p.w * 0.5f + (world.x - c.x) * ppu, p.y + p.h * 0.5f - (world.y - c.y) * ppu, world.z - c.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     Vec3 c = transform() ? transform()->position() : Vec3{};
     Rect p = pixelRect();
-    float ppu = pixelsPerUnit();
+    float ppu = PixelsPerUnitFor(p);
     if (ppu == 0) ppu = 1;
     return {c.x + (screen.x - (p.x + p.w * 0.5f)) / ppu, c.y - (screen.y - (p.y + p.h * 0.5f)) / ppu, c.z + screen.z};
 }

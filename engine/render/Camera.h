@@ -82,6 +82,7 @@ public:
     uint64_t serial() const { return serial_; }
 
 private:
+    float PixelsPerUnitFor(const Rect& pixelRect) const;  // pixelsPerUnit() for that viewport
     uint64_t serial_ = 0;
     float orthographicSize_ = 5.0f;
     float depth_ = 0.0f;

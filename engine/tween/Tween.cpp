@@ -37,6 +37,14 @@ enum class Kind : uint8_t {
 };
 enum class State : uint8_t { Free, Alive, Dead };
 
+// floor((t + kEps) / d) for d > 0: the pass of a timeline of length d that time t falls in. On
+// the first pass the division is left out: for 0 <= x < d the rounded x / d stays below 1, so
+// the result is the same to the bit.
+double PassOf(double t, double d) {
+    const double x = t + kEps;
+    return (x >= 0.0 && x < d) ? 0.0 : std::floor(x / d);
+}
+
 bool IsVec3Kind(Kind k) { return k == Kind::LocalPos || k == Kind::WorldPos || k == Kind::Scale; }
 bool IsShake(Kind k) { return k == Kind::ShakePos || k == Kind::ShakeRot || k == Kind::ShakeScale; }
 
@@ -47,12 +55,13 @@ struct Child {
     bool done = false;  // in the current loop of the sequence
 };
 
-struct Node {
+// One pooled tween or sequence. The fields the per-frame update reads for every live record
+// (state, timing, flags, the link check) come first and fill the first cache line; the target
+// and the values come next; callbacks, shakes, paths and sequence parts lie after them.
+struct alignas(64) Node {
+    // --- first cache line: what Update reads for every record ---
     uint32_t gen = 1;
     State state = State::Free;
-    // The HandleStamp at which this node's links (and those of its parts) were last found
-    // alive; while the stamp stays there, they still are. 0: not known.
-    uint64_t linksChecked = 0;
     Kind kind = Kind::Empty;
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
@@ -65,22 +74,39 @@ struct Node {
     bool fresh = false;   // not yet seen by an update
     bool sorted = false;  // sequence parts sorted by start
     bool fadeOut = true;
-    bool completing = false;  // inside CompleteNode: a nested complete does nothing
+    bool completing = false;   // inside CompleteNode: a nested complete does nothing
+    bool hasOnUpdate = false;  // onUpdate is set (read here instead of the function object)
     int loops = 1;
     float duration = 0;
     float delay = 0;
-    double elapsed = 0;
-    int64_t bornFrame = 0;
-    uint64_t serial = 0;
     uint32_t epoch = 0;   // bumped by Restart / ChangeEndValue
     uint32_t parent = 0;  // owning sequence slot + 1
-    const void* target = nullptr;
-    ObjectHandle link{};
+    double elapsed = 0;
+    // The HandleStamp at which this node's links (and those of its parts) were last found
+    // alive; while the stamp stays there, they still are. 0: not known.
+    uint64_t linksChecked = 0;
+    int64_t bornFrame = 0;
+    // --- second cache line: what a running tween reads ---
     Transform* tr = nullptr;
-    V4 from, to, change, last;
+    V4 from, to, change;
     // jump
     float height = 0;
     int jumps = 1;
+    // --- third cache line: what a running sequence reads, and the link ---
+    std::vector<Child> children;
+    double seqDuration = 0;
+    int64_t seqLoop = 0;
+    double lastStart = 0;
+    uint32_t firstOpen = 0;  // parts before it are done in the current loop
+    ObjectHandle link{};
+    // --- the rest ---
+    const void* target = nullptr;
+    V4 last;
+    uint64_t serial = 0;
+    // The other records with the same target and the same link (slot + 1; 0: none), so a
+    // kill by target or by object finds its records without a search.
+    uint32_t prevByTarget = 0, nextByTarget = 0;
+    uint32_t prevByLink = 0, nextByLink = 0;
     // shake
     V4 strength;
     int vibrato = 10;
@@ -100,11 +126,6 @@ struct Node {
     std::function<void(Color)> setC;
     std::function<void()> onComplete;
     std::function<void()> onUpdate;
-    // sequence
-    std::vector<Child> children;
-    double seqDuration = 0;
-    double lastStart = 0;
-    int64_t seqLoop = 0;
 
     void Reset() {
         state = State::Free;
@@ -116,6 +137,7 @@ struct Node {
         paused = started = relative = additive = listed = fresh = sorted = false;
         fadeOut = true;
         completing = false;
+        hasOnUpdate = false;
         loops = 1;
         duration = delay = 0;
         elapsed = 0;
@@ -126,6 +148,7 @@ struct Node {
         target = nullptr;
         link = {};
         tr = nullptr;
+        prevByTarget = nextByTarget = prevByLink = nextByLink = 0;
         from = to = change = last = strength = shakeA = shakeB = V4{};
         height = 0;
         jumps = 1;
@@ -146,6 +169,7 @@ struct Node {
         children.clear();
         seqDuration = lastStart = 0;
         seqLoop = 0;
+        firstOpen = 0;
     }
 };
 
@@ -153,6 +177,84 @@ void BumpGen(Node& n) {
     ++n.gen;
     if (n.gen == 0) n.gen = 1;
 }
+
+// Key -> first record of a chain (slot + 1), open addressing with linear probing. Heads are
+// never 0, so 0 marks an empty entry.
+template <class Key, class Hash>
+class HeadTable {
+public:
+    uint32_t Find(const Key& k) const {
+        if (count_ == 0) return 0;
+        for (size_t i = Home(k);; i = (i + 1) & mask_) {
+            if (entries_[i].head == 0) return 0;
+            if (entries_[i].key == k) return entries_[i].head;
+        }
+    }
+    // Sets the head of k's chain (0 removes the key).
+    void Set(const Key& k, uint32_t head) {
+        if (head == 0) {
+            Erase(k);
+            return;
+        }
+        if ((count_ + 1) * 2 > entries_.size()) Grow();
+        size_t i = Home(k);
+        while (entries_[i].head != 0 && !(entries_[i].key == k)) i = (i + 1) & mask_;
+        if (entries_[i].head == 0) ++count_;
+        entries_[i] = Entry{k, head};
+    }
+    void Clear() {
+        for (Entry& e : entries_) e = Entry{};
+        count_ = 0;
+    }
+
+private:
+    struct Entry {
+        Key key{};
+        uint32_t head = 0;
+    };
+    size_t Home(const Key& k) const { return size_t(Hash{}(k)) & mask_; }
+    void Erase(const Key& k) {
+        if (count_ == 0) return;
+        size_t i = Home(k);
+        while (entries_[i].head != 0 && !(entries_[i].key == k)) i = (i + 1) & mask_;
+        if (entries_[i].head == 0) return;
+        --count_;
+        // Shift later entries of the probe run back into the hole, so lookups need no tombstones.
+        for (size_t j = (i + 1) & mask_; entries_[j].head != 0; j = (j + 1) & mask_) {
+            const size_t home = Home(entries_[j].key);
+            // Entry j may fill the hole at i unless its home lies cyclically in (i, j].
+            const bool homeBetween = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (homeBetween) continue;
+            entries_[i] = entries_[j];
+            i = j;
+        }
+        entries_[i] = Entry{};
+    }
+    void Grow() {
+        std::vector<Entry> old;
+        old.swap(entries_);
+        entries_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+        mask_ = entries_.size() - 1;
+        count_ = 0;
+        for (const Entry& e : old)
+            if (e.head != 0) Set(e.key, e.head);
+    }
+    std::vector<Entry> entries_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+struct PointerHash {
+    size_t operator()(const void* p) const {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> 20);
+    }
+};
+struct HandleHash {
+    size_t operator()(const ObjectHandle& h) const {
+        uint64_t k = (uint64_t(h.index) << 32 | h.generation) ^ (uint64_t(h.scene) * 0xC2B2AE3D27D4EB4Full);
+        return size_t((k * 0x9E3779B97F4A7C15ull) >> 20);
+    }
+};
 
 }  // namespace
 
@@ -167,6 +269,9 @@ struct TweenEngine::Impl {
     bool warnedTweens = false, warnedSeqs = false;
     int busy = 0;  // > 0 while callbacks may run: nothing is recycled then
     uint64_t nextSerial = 1;
+    // Every record that is not free, chained by its target and by its link.
+    HeadTable<const void*, PointerHash> byTarget;
+    HeadTable<ObjectHandle, HandleHash> byLink;
 
     struct Busy {
         Impl& impl;
@@ -239,8 +344,70 @@ struct TweenEngine::Impl {
         } else {
             --liveTweens;
         }
+        SetTarget(idx, nullptr);
+        SetLink(idx, ObjectHandle{});
         n.Reset();
         freeList.push_back(idx);
+    }
+
+    // --- the chains by target and by link ----------------------------------------------
+
+    template <class Key, class Table>
+    void Chain(Table& table, const Key& key, uint32_t idx, uint32_t Node::*prev, uint32_t Node::*next) {
+        Node& n = At(idx);
+        const uint32_t head = table.Find(key);
+        n.*prev = 0;
+        n.*next = head;
+        if (head) At(head - 1).*prev = idx + 1;
+        table.Set(key, idx + 1);
+    }
+    template <class Key, class Table>
+    void Unchain(Table& table, const Key& key, uint32_t idx, uint32_t Node::*prev, uint32_t Node::*next) {
+        Node& n = At(idx);
+        if (n.*prev) At(n.*prev - 1).*next = n.*next;
+        else table.Set(key, n.*next);
+        if (n.*next) At(n.*next - 1).*prev = n.*prev;
+        n.*prev = n.*next = 0;
+    }
+    void SetTarget(uint32_t idx, const void* target) {
+        Node& n = At(idx);
+        if (n.target == target) return;
+        if (n.target) Unchain(byTarget, n.target, idx, &Node::prevByTarget, &Node::nextByTarget);
+        n.target = target;
+        if (target) Chain(byTarget, target, idx, &Node::prevByTarget, &Node::nextByTarget);
+    }
+    void SetLink(uint32_t idx, ObjectHandle link) {
+        Node& n = At(idx);
+        if (n.link == link) return;
+        if (n.link.generation != 0) Unchain(byLink, n.link, idx, &Node::prevByLink, &Node::nextByLink);
+        n.link = link;
+        if (link.generation != 0) Chain(byLink, link, idx, &Node::prevByLink, &Node::nextByLink);
+        ForgetLinkCheck(n);
+    }
+
+    // The top-level record that a chained record belongs to, when it and every sequence
+    // above it are alive (what a kill by target or by link would take); else null.
+    Node* LiveTop(uint32_t idx) {
+        Node* n = &At(idx);
+        if (n->state != State::Alive) return nullptr;
+        while (n->parent) {
+            n = &At(n->parent - 1);
+            if (n->state != State::Alive) return nullptr;
+        }
+        return n->listed ? n : nullptr;
+    }
+
+    // Kills silently every top-level record holding a record of the chain that starts at
+    // `head`. Silent kills run no callbacks, so their order does not matter.
+    int KillChain(uint32_t head, uint32_t Node::*next) {
+        Busy b(*this);
+        int count = 0;
+        for (uint32_t i = head; i; i = At(i - 1).*next)
+            if (Node* top = LiveTop(i - 1)) {
+                MarkDead(*top);
+                ++count;
+            }
+        return count;
     }
 
     // The node's links changed: its check, and that of every sequence holding it, is stale.
@@ -514,7 +681,7 @@ struct TweenEngine::Impl {
             done = true;
             loop = n.loops - 1;
         } else {
-            double k = std::floor((t + kEps) / d);
+            double k = PassOf(t, d);
             double rem = t - k * d;
             if (k >= 1 && rem < kEps) {
                 loop = int64_t(k) - 1;
@@ -525,7 +692,7 @@ struct TweenEngine::Impl {
         }
         if (n.loopType == LoopType::Yoyo && (loop & 1)) p = 1.0 - p;
         Apply(n, float(p));
-        if (n.onUpdate) n.onUpdate();
+        if (n.hasOnUpdate) n.onUpdate();
         return done;
     }
 
@@ -539,6 +706,7 @@ struct TweenEngine::Impl {
                 if (ch.state == State::Alive && ch.started) Rewind(ch);
             }
             n.seqLoop = 0;
+            n.firstOpen = 0;
         } else if (n.started) {
             Apply(n, 0.0f);
             n.shakeSeg = -1;
@@ -554,7 +722,12 @@ struct TweenEngine::Impl {
 
     // Advances the parts of the current loop up to local time `local`.
     void RunSegment(Node& s, double local) {
-        for (size_t i = 0; i < s.children.size(); ++i) {
+        // A part stays done until Rewind clears every part (and this mark), so the done ones
+        // at the front need not be looked at again.
+        size_t first = s.firstOpen;
+        while (first < s.children.size() && s.children[first].done) ++first;
+        s.firstOpen = uint32_t(first);
+        for (size_t i = first; i < s.children.size(); ++i) {
             Child& c = s.children[i];
             if (c.done) continue;
             if (local < c.start - kEps) break;
@@ -573,7 +746,7 @@ struct TweenEngine::Impl {
                 bool done;
                 if (ch.kind == Kind::Seq) {
                     done = GotoSeq(ch, lt);
-                    if (ch.state == State::Alive && ch.onUpdate) ch.onUpdate();
+                    if (ch.state == State::Alive && ch.hasOnUpdate) ch.onUpdate();
                 } else {
                     done = GotoTween(ch, lt);
                 }
@@ -608,7 +781,7 @@ struct TweenEngine::Impl {
             AdvanceTo(s, s.loops - 1, d);
             return true;
         }
-        double k = std::floor((t + kEps) / d);
+        double k = PassOf(t, d);
         double rem = t - k * d;
         if (k >= 1 && rem < kEps) AdvanceTo(s, int64_t(k) - 1, d);
         else AdvanceTo(s, int64_t(k), std::max(0.0, rem));
@@ -637,12 +810,12 @@ struct TweenEngine::Impl {
             n.started = true;
             if (n.seqDuration <= kEps) RunSegment(n, n.seqDuration + 1.0);
             else AdvanceTo(n, n.loops > 0 ? n.loops - 1 : n.seqLoop, n.seqDuration);
-            if (n.state == State::Alive && n.onUpdate) n.onUpdate();
+            if (n.state == State::Alive && n.hasOnUpdate) n.onUpdate();
         } else {
             if (!n.started) Startup(n);
             bool backAtStart = n.loopType == LoopType::Yoyo && n.loops > 0 && n.loops % 2 == 0;
             Apply(n, backAtStart ? 0.0f : 1.0f);
-            if (n.onUpdate) n.onUpdate();
+            if (n.hasOnUpdate) n.onUpdate();
         }
         n.completing = false;
         if (n.state == State::Alive && n.epoch == epoch) Finish(n);
@@ -663,7 +836,7 @@ struct TweenEngine::Impl {
         bool done;
         if (n.kind == Kind::Seq) {
             done = GotoSeq(n, t);
-            if (n.state == State::Alive && n.onUpdate) n.onUpdate();
+            if (n.state == State::Alive && n.hasOnUpdate) n.onUpdate();
         } else {
             done = GotoTween(n, t);
         }
@@ -705,6 +878,8 @@ struct TweenEngine::Impl {
     void Clear() {
         for (uint32_t i = 0; i < slotCount; ++i) MarkDead(At(i));
         if (busy > 0) return;  // recycled by the next update
+        byTarget.Clear();
+        byLink.Clear();
         for (uint32_t i = 0; i < slotCount; ++i) {
             Node& n = At(i);
             if (n.state != State::Free) n.Reset();
@@ -835,16 +1010,16 @@ void TweenRef::OnCompleteImpl(std::function<void()> fn) const {
     if (Node* n = N(*this)) n->onComplete = std::move(fn);
 }
 void TweenRef::OnUpdateImpl(std::function<void()> fn) const {
-    if (Node* n = N(*this)) n->onUpdate = std::move(fn);
-}
-void TweenRef::SetLinkImpl(ObjectHandle link) const {
     if (Node* n = N(*this)) {
-        n->link = link;
-        E().ForgetLinkCheck(*n);
+        n->hasOnUpdate = bool(fn);
+        n->onUpdate = std::move(fn);
     }
 }
+void TweenRef::SetLinkImpl(ObjectHandle link) const {
+    if (N(*this)) E().SetLink(index_, link);
+}
 void TweenRef::SetTargetImpl(const void* target) const {
-    if (Node* n = N(*this)) n->target = target;
+    if (N(*this)) E().SetTarget(index_, target);
 }
 
 Tween& Tween::SetEase(Ease ease) {
@@ -986,8 +1161,8 @@ Node& New(uint32_t& idx, Kind kind, Transform* tr, float duration) {
     n.duration = std::max(0.0f, duration);
     if (tr) {
         n.tr = tr;
-        n.target = tr;
-        n.link = tr->gameObject()->handle();
+        e.SetTarget(idx, tr);
+        e.SetLink(idx, tr->gameObject()->handle());
     }
     return n;
 }
@@ -1072,7 +1247,7 @@ Tween To(std::function<float()> get, std::function<void(float)> set, float end, 
     n.getF = std::move(get);
     n.setF = std::move(set);
     n.to = Of(end);
-    n.link = link;
+    E().SetLink(idx, link);
     return TweenAccess::Make<Tween>(idx);
 }
 Tween ColorTo(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration,
@@ -1083,7 +1258,7 @@ Tween ColorTo(std::function<Color()> get, std::function<void(Color)> set, Color 
     n.getC = std::move(get);
     n.setC = std::move(set);
     n.to = Of(end);
-    n.link = link;
+    E().SetLink(idx, link);
     return TweenAccess::Make<Tween>(idx);
 }
 Tween AlphaTo(std::function<Color()> get, std::function<void(Color)> set, float alpha, float duration,
@@ -1094,7 +1269,7 @@ Tween AlphaTo(std::function<Color()> get, std::function<void(Color)> set, float 
     n.getC = std::move(get);
     n.setC = std::move(set);
     n.to = Of(alpha);
-    n.link = link;
+    E().SetLink(idx, link);
     return TweenAccess::Make<Tween>(idx);
 }
 
@@ -1126,7 +1301,7 @@ Tween DelayedCall(float seconds, std::function<void()> fn, ObjectHandle link) {
     uint32_t idx;
     Node& n = New(idx, Kind::Empty, nullptr, seconds);
     n.onComplete = std::move(fn);
-    n.link = link;
+    E().SetLink(idx, link);
     return TweenAccess::Make<Tween>(idx);
 }
 
@@ -1135,22 +1310,21 @@ Sequence NewSequence() { return TweenAccess::Make<Sequence>(E().Allocate(true));
 int Kill(const void* target, bool complete) {
     if (!target) return 0;
     auto& e = E();
+    if (!complete) return e.KillChain(e.byTarget.Find(target), &Node::nextByTarget);
     return e.KillWhere([&](Node& n) { return e.HasTarget(n, target); }, complete);
 }
 int Kill(GameObject* obj, bool complete) { return obj ? Kill(obj->handle(), complete) : 0; }
 int Kill(ObjectHandle link, bool complete) {
     if (link.generation == 0) return 0;
     auto& e = E();
+    if (!complete) return e.KillChain(e.byLink.Find(link), &Node::nextByLink);
     return e.KillWhere([&](Node& n) { return e.HasLink(n, link); }, complete);
 }
 bool IsTweening(const void* target) {
     if (!target) return false;
     auto& e = E();
-    for (const std::vector<uint32_t>* list : {&e.active, &e.pending})
-        for (uint32_t i : *list) {
-            Node& n = e.At(i);
-            if (n.state == State::Alive && n.parent == 0 && e.HasTarget(n, target)) return true;
-        }
+    for (uint32_t i = e.byTarget.Find(target); i; i = e.At(i - 1).nextByTarget)
+        if (e.LiveTop(i - 1)) return true;
     return false;
 }
 

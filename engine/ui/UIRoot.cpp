@@ -88,8 +88,9 @@ Vec2 ViewportSize(const Camera* cam) {
 
 }  // namespace
 
-float UIRoot::activeHeight() const {
-    const Vec2 vp = ViewportSize(ResolveCamera());
+float UIRoot::activeHeight() const { return ActiveHeightFor(ViewportSize(ResolveCamera())); }
+
+float UIRoot::ActiveHeightFor(Vec2 vp) const {
     const float aspect = vp.x / vp.y;
     const float refAspect = manualHeight > 0 ? manualWidth / manualHeight : aspect;
     bool byWidth = fitWidth && !fitHeight;
@@ -142,16 +143,20 @@ Rect UIRoot::SafeAreaLocal() const {
 
 void UIRoot::Refresh() {
     if (!gameObject()) return;
-    const float s = unitScale();
+    // The camera and the viewport once, for the scale and the layout alike (what unitScale()
+    // and activeHeight() answer).
+    const Camera* cam = ResolveCamera();
+    const Vec2 screen = ViewportSize(cam);
+    const float h = ActiveHeightFor(screen);
+    const float worldHeight = cam ? cam->orthographicSize() * 2.0f : 2.0f;
+    const float s = h > 0 ? worldHeight / h : 1.0f;
     Transform* tr = transform();
     tr->SetLocalScale({s, s, 1});
-    if (const Camera* cam = ResolveCamera()) {
+    if (cam) {
         Vec3 cp = cam->transform()->position();
         Vec3 p = tr->position();
         if (p.x != cp.x || p.y != cp.y) tr->SetPosition({cp.x, cp.y, p.z});
     }
-    const Vec2 screen = ViewportSize(ResolveCamera());
-    const float h = activeHeight();
     const Rect safe = SafeAreaPixels();
     if (screen != lastScreen_ || h != lastHeight_ || safe.x != lastSafe_.x || safe.y != lastSafe_.y ||
         safe.w != lastSafe_.w || safe.h != lastSafe_.h) {
@@ -236,7 +241,8 @@ void HitRec(GameObject* obj, const Camera& cam, const Vec2* point, float z, int&
             auto* col = static_cast<Collider2D*>(comp.get());
             const Vec2 world = point ? *point : obj->transform()->position().xy();
             // (a destroyed component is never active and enabled)
-            if (!col->isActiveAndEnabled() || !cam.DrawsLayer(obj->layer()) || (point && !col->OverlapPoint(world)))
+            if (!col->isActiveAndEnabled() || !cam.DrawsLayer(obj->layer()) ||
+                (point && (!col->MayContain(world) || !col->OverlapPoint(world))))
                 continue;
             UIPanel* panel = UIPanel::Find(obj);
             if (panel && (!panel->isActiveAndEnabled() || !panel->IsVisibleAt(world))) continue;
@@ -265,25 +271,33 @@ void HitRec(GameObject* obj, const Camera& cam, const Vec2* point, float z, int&
 }  // namespace
 
 void UIRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
-    if (!IsActive()) return;
-    const Camera* cam = root_->ResolveCamera();
+    const Camera* cam = root_ && root_->isActiveAndEnabled() ? root_->ResolveCamera() : nullptr;
+    if (!cam) return;  // not active (see IsActive)
     root_->Refresh();
     const Vec2 w = cam->ScreenToWorldPoint({screen.x, screen.y, 0}).xy();
-    Collect(&w, hits);
+    Collect(*cam, &w, hits);
 }
 
 void UIRaycaster::AllTargets(std::vector<PointerHit>& hits) {
     if (!IsActive()) return;
     root_->Refresh();
-    Collect(nullptr, hits);
+    Collect(*root_->ResolveCamera(), nullptr, hits);
 }
 
-void UIRaycaster::Collect(const Vec2* world, std::vector<PointerHit>& hits) {
-    const Camera* cam = root_->ResolveCamera();
-    std::vector<Candidate> found;
+namespace {
+// The candidates of the last hit test, kept for their room: a test in a test takes its own.
+std::vector<Candidate>& CandidateBuffer() {
+    static std::vector<Candidate> buffer;
+    return buffer;
+}
+}  // namespace
+
+void UIRaycaster::Collect(const Camera& cam, const Vec2* world, std::vector<PointerHit>& hits) {
+    std::vector<Candidate> found = std::move(CandidateBuffer());
+    found.clear();
     int visit = 0;
     if (root_->gameObject()->activeInHierarchy())
-        HitRec(root_->gameObject(), *cam, world, root_->transform()->position().z, visit, found);
+        HitRec(root_->gameObject(), cam, world, root_->transform()->position().z, visit, found);
     std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         if (a.layer != b.layer) return a.layer > b.layer;
         if (a.order != b.order) return a.order > b.order;
@@ -294,6 +308,7 @@ void UIRaycaster::Collect(const Vec2* world, std::vector<PointerHit>& hits) {
     });
     float rank = 0;
     for (const Candidate& c : found) hits.push_back(PointerHit{c.obj, c.world, rank++});
+    CandidateBuffer() = std::move(found);
 }
 
 }  // namespace engine

@@ -48,7 +48,7 @@ public:
     void AllTargets(std::vector<PointerHit>& hits);
 
 private:
-    void Collect(const Vec2* world, std::vector<PointerHit>& hits);
+    void Collect(const Camera& cam, const Vec2* world, std::vector<PointerHit>& hits);
     UIRoot* root_;
 };
 
@@ -99,6 +99,8 @@ public:
     void LateUpdate() override;
 
 private:
+    // activeHeight() for a viewport of that size in pixels.
+    float ActiveHeightFor(Vec2 viewport) const;
     std::unique_ptr<UIRaycaster> raycaster_;
     Vec2 lastScreen_{0, 0};
     float lastHeight_ = 0;

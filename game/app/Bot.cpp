@@ -27,11 +27,40 @@ double WallMs() {
     return double(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) / 1000.0;
 }
 
+// The windows the bot answers, looked up in the window manager once each: a window stays the
+// manager's for its id as long as it lives (the manager makes a new one only when the old one
+// is gone), so a live reference found before is still the one the manager would give.
+struct KnownWindow {
+    WindowIds id;
+    engine::Ref<BaseWindow> window;
+};
+KnownWindow g_known[] = {{WindowIds::game_result_window, {}}, {WindowIds::game_over_window, {}},
+                         {WindowIds::game_continue_window, {}}, {WindowIds::mission_window, {}},
+                         {WindowIds::ad_reward_window, {}}};
+WindowManager* g_knownManager = nullptr;
+
+BaseWindow* FindWindow(WindowIds id) {
+    WindowManager* wm = WindowManager::instance;
+    if (!wm) return nullptr;
+    if (wm != g_knownManager) {
+        for (KnownWindow& k : g_known) k.window.Reset(nullptr);
+        g_knownManager = wm;
+    }
+    for (KnownWindow& k : g_known) {
+        if (k.id != id) continue;
+        if (BaseWindow* w = k.window.Get()) return w;
+        BaseWindow* w = wm->GetWindow(id);
+        k.window.Reset(w);
+        return w;
+    }
+    return wm->GetWindow(id);
+}
+
 template <class W>
 W* OpenWindow(WindowIds id) {
-    if (!WindowManager::instance) return nullptr;
-    W* w = WindowManager::instance->GetWindow<W>(id);
-    return w && w->gameObject()->activeSelf() ? w : nullptr;
+    // The type is asked only of an open window: most frames have none open.
+    BaseWindow* w = FindWindow(id);
+    return w && w->gameObject()->activeSelf() ? dynamic_cast<W*>(w) : nullptr;
 }
 }  // namespace
 

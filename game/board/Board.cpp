@@ -203,23 +203,14 @@ bool Board::IsPanelBrustDestroy() const {
     return !m_listPanel.empty() && m_listPanel.back()->PanelBrust && m_listPanel.back()->PanelDestroy;
 }
 bool Board::IsNowPanelBrust() const { return !m_listPanel.empty() && m_listPanel.back()->PanelBrust; }
-bool Board::IsNowItemMatch() const { return IsItemMatch() && IsPanelItemMatch(); }
 bool Board::IsNowItemSwitch() const { return IsItemSwitch() && IsPanelItemSwitch(); }
 bool Board::IsNowMatchSwitch() const { return IsItemMatch() && IsNowItemSwitch(); }
 bool Board::IsNowItemBrust() const { return m_item && IsPanelItemBrust() && IsItemBrust() && !IsItemBrusting; }
 bool Board::IsNowPanelBrustDestroy() const { return IsPanelBrustDestroy() && !IsPanelBrusting; }
 bool Board::IsNowBoardBrust() const { return IsNowItemBrust() || (IsPanelBrustDestroy() && !IsPanelBrusting); }
 
-bool Board::IsNowItemDrop() const {
-    if (IsItemBrusting || IsDropAnim || !IsItemDrop() || !IsPanelItemDrop()) return false;
-    return !(IsWarpInBoard && m_item->m_WarpPassCount >= WarpCount);
-}
-
-bool Board::IsCondItemDrop() const {
-    if (!IsPanelItemExist() || !IsPanelItemDrop()) return false;
-    if (!m_item) return true;
-    return m_item->Drop && !(IsWarpInBoard && m_item->m_WarpPassCount >= WarpCount);
-}
+// IsNowItemDrop and IsCondItemDrop are with the refill walk (Board_Gravity.cpp), IsNowItemMatch
+// with the searches (Board_Match.cpp): those ask them all the time.
 
 // ---- set-up ----------------------------------------------------------------------------------
 
@@ -245,6 +236,7 @@ void Board::Init(int x, int y, Stage* stage) {
             ++i;
     // A cell left with no side at all is fed from above, as a cell the file leaves alone.
     if (m_PossibleDropDirs.empty()) m_PossibleDropDirs.push_back(DROP_DIR::U);
+    ++DropGraphStamp;
 
     transform()->SetLocalPosition({kPitch * float(x), -kPitch * float(y), 0});
 
@@ -408,6 +400,7 @@ void Board::GenSpecialPanel(PanelType type, int def, int val, const std::string&
             SetDropRotation(p->transform());
             IsWarpInBoard = true;
             m_warpOutBoard = partner(PanelType::Warp_Out);
+            ++DropGraphStamp;
             ++WarpCount;
             break;
         }
@@ -420,6 +413,7 @@ void Board::GenSpecialPanel(PanelType type, int def, int val, const std::string&
             SetDropRotation(p->transform());
             IsWarpOutBoard = true;
             m_warpInBoard = partner(PanelType::Warp_In);
+            ++DropGraphStamp;
             break;
         }
         case PanelType::FoodArrive:

@@ -60,21 +60,38 @@ public:
     static inline std::vector<ColorType> ListSeed;
     static inline bool IsTutorialSeed = false;
     static inline int WarpCount = 0;
+    // Moves whenever a cell's feeding sides or warp links are set (a level's set-up), so that
+    // what was worked out from the drop graph is made again.
+    static inline uint64_t DropGraphStamp = 1;
 
     // ---- instance fields ---------------------------------------------------------------------
-    MatchManager* m_matchMgr = nullptr;
-    ItemManager* m_itemMgr = nullptr;
+    // The fields the per-frame walks over all cells read (the refill walk, the match scan and
+    // the busy tests) come first, so that a walk touches one or two cache lines of each cell.
     int X = 0;
     int Y = 0;
-    Stage* m_stage = nullptr;
+    Item* m_item = nullptr;
+    std::vector<Panel*> m_listPanel;
+    std::vector<DROP_DIR> m_PossibleDropDirs;
+    int SeleteDropIndex = 0;
+    int PanelBrustingCount = 0;
+    bool IsMatchingCheck = false;
+    bool IsMatchBrust = false;
+    bool IsItemBrusting = false;
+    bool IsDropAnim = false;
+    bool IsWarpInBoard = false;
+    bool IsWarpOutBoard = false;
+    bool IsCreatorEmpty = false;
+    bool IsPanelBrusting = false;
     Panel* m_defaultPanel = nullptr;
+    Board* m_warpInBoard = nullptr;
+    Board* m_warpOutBoard = nullptr;
+
+    MatchManager* m_matchMgr = nullptr;
+    ItemManager* m_itemMgr = nullptr;
+    Stage* m_stage = nullptr;
     std::string m_maskPrefab = kMaskTemplate;
     engine::GameObject* m_maskX = nullptr;
     engine::GameObject* m_maskY = nullptr;
-    std::vector<Panel*> m_listPanel;
-    Item* m_item = nullptr;
-    bool IsMatchingCheck = false;
-    bool IsCreatorEmpty = false;
     bool IsCreatorFood = false;
     bool IsCreatorSprial = false;
     bool IsCreatorTimeBomb = false;
@@ -84,27 +101,16 @@ public:
     bool IsCreatorKey = false;
     bool IsCreatorKeyFood = false;
     bool IsCreatorKeyTimeBomb = false;
-    bool IsWarpInBoard = false;
-    bool IsWarpOutBoard = false;
     bool IsConveyerBeltBoard = false;
     bool IsCakeBoard = false;
     bool IsJamBoard = false;
     bool IsRingBoard = false;
     bool IsSteleHide = false;
-    bool IsMatchBrust = false;
-    bool IsItemBrusting = false;
-    bool IsPanelBrusting = false;
-    int PanelBrustingCount = 0;
-    bool IsDropAnim = false;
-    Board* m_warpInBoard = nullptr;
-    Board* m_warpOutBoard = nullptr;
     Panel* m_warpInPanel = nullptr;
     Panel* m_warpOutPanel = nullptr;
     ItemType m_NextItemType = ItemType::None;
     Item* CoveyerItem = nullptr;
     bool IsListDrop = false;
-    std::vector<DROP_DIR> m_PossibleDropDirs;
-    int SeleteDropIndex = 0;
     GravityDisplayer* m_GravityDisplayer = nullptr;
     std::vector<Board*> MatchItemList;
     std::vector<Board*> TempList;
@@ -242,9 +248,15 @@ public:
     static float LayerDepth(PanelType type);
 
     // ---- feeding sides and refill --------------------------------------------------------------
-    DROP_DIR DropDir() const;
+    // Inline: the refill walk asks them of every cell it passes.
+    DROP_DIR DropDir() const {
+        if (m_PossibleDropDirs.empty()) return DROP_DIR::U;
+        int i = SeleteDropIndex;
+        if (i < 0 || i >= int(m_PossibleDropDirs.size())) i = 0;
+        return m_PossibleDropDirs[size_t(i)];
+    }
     void SetDropDir(DROP_DIR dir);
-    Board* Drop() const;
+    Board* Drop() const { return At(DropDir()); }
     std::vector<Board*> Drops() const;
     Board* DropLeft() const;
     Board* DropRight() const;
@@ -332,6 +344,6 @@ private:
 
     // Timers of ranged hits that have not started yet (cancelled by the per-level reset).
     std::vector<engine::Tween> m_pendingHits;
-    bool m_onWalk = false;  // the refill walk is inside this cell (guards closed loops)
-    const std::vector<Board*>* m_cells = nullptr;  // m_matchMgr's m_ListBoard
+    bool m_onWalk = false;
+    const std::vector<Board*>* m_cells = nullptr;
 };

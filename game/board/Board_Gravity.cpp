@@ -26,14 +26,20 @@ struct WalkGuard {
 
 }  // namespace
 
-// ---- feeding sides ---------------------------------------------------------------------------
+// ---- the drop tests the walk asks of every cell it passes -----------------------------------
 
-DROP_DIR Board::DropDir() const {
-    if (m_PossibleDropDirs.empty()) return DROP_DIR::U;
-    int i = SeleteDropIndex;
-    if (i < 0 || i >= int(m_PossibleDropDirs.size())) i = 0;
-    return m_PossibleDropDirs[size_t(i)];
+bool Board::IsNowItemDrop() const {
+    if (IsItemBrusting || IsDropAnim || !m_item || !m_item->Drop || !IsPanelItemDrop()) return false;
+    return !(IsWarpInBoard && m_item->m_WarpPassCount >= WarpCount);
 }
+
+bool Board::IsCondItemDrop() const {
+    if (!IsPanelItemExist() || !IsPanelItemDrop()) return false;
+    if (!m_item) return true;
+    return m_item->Drop && !(IsWarpInBoard && m_item->m_WarpPassCount >= WarpCount);
+}
+
+// ---- feeding sides ---------------------------------------------------------------------------
 
 void Board::SetDropDir(DROP_DIR dir) {
     for (size_t i = 0; i < m_PossibleDropDirs.size(); ++i)
@@ -42,8 +48,6 @@ void Board::SetDropDir(DROP_DIR dir) {
             return;
         }
 }
-
-Board* Board::Drop() const { return At(DropDir()); }
 
 std::vector<Board*> Board::Drops() const {
     std::vector<Board*> out;

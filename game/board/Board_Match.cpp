@@ -5,6 +5,8 @@
 #include "game/board/Board.h"
 #include "game/board/Item.h"
 
+bool Board::IsNowItemMatch() const { return m_item && m_item->Match && IsPanelItemMatch(); }
+
 bool Board::FindMatches_Color_Check(ColorType color, const Board* board) {
     // The colour first: most cells a search looks at fail there, before the piece and panel tests.
     return board && board->m_item && board->m_item->m_Color == color && !board->IsItemBrusting &&

@@ -39,7 +39,10 @@ void ItemDrop::Copy(const ItemDrop& ida) {
 }
 
 bool ItemDrop::Arrive(DROP_DIR drop_Dir, const Item* item, Vec3 des) {
-    Vec3 p = item->transform()->position();
+    return Arrive(drop_Dir, item->transform()->position(), des);
+}
+
+bool ItemDrop::Arrive(DROP_DIR drop_Dir, Vec3 p, Vec3 des) {
     switch (drop_Dir) {
         case DROP_DIR::U:
             return des.y >= p.y;
@@ -85,8 +88,10 @@ engine::Routine ItemDrop::Co_ItemDrop(Item* item, Vec3 des, bool Create, bool si
         }
         tr->SetPosition(tr->position() + dir * (engine::Time::deltaTime() * speed));
 
-        bool arrived = Arrive(drop_Dir, item, des);
-        if (!arrived && !bd) arrived = Vec3::Distance(tr->position(), des) <= 0.01f;
+        // Where the piece now is, as the transform gives it back, read once for both tests.
+        const Vec3 at = tr->position();
+        bool arrived = Arrive(drop_Dir, at, des);
+        if (!arrived && !bd) arrived = Vec3::Distance(at, des) <= 0.01f;
         if (arrived) break;
         co_await engine::WaitForNextFrame();
     }
@@ -140,6 +145,7 @@ void Item::RaiseOnClickItem(Item* item) {
     for (auto& [owner, fn] : copy) {
         if (liveVersion != g_clickHandlersVersion) {
             live.clear();
+            live.reserve(ClickHandlers().size());
             for (const auto& e : ClickHandlers()) live.push_back(e.first);
             std::sort(live.begin(), live.end(), std::less<const void*>());
             liveVersion = g_clickHandlersVersion;

@@ -45,6 +45,7 @@ public:
     void Copy(const ItemDrop& ida);
     // The piece has reached or passed `des` along a fall fed from side `drop_Dir`.
     static bool Arrive(DROP_DIR drop_Dir, const Item* item, engine::Vec3 des);
+    static bool Arrive(DROP_DIR drop_Dir, engine::Vec3 at, engine::Vec3 des);
     // The movement itself, run on the piece (see Item::DropAnim).
     engine::Routine Co_ItemDrop(Item* item, engine::Vec3 des, bool Create, bool side, Board* bd,
                                 std::function<void()> onComplete, DROP_DIR drop_Dir);

@@ -54,11 +54,11 @@ GameObject* ObjectPool::GetObject(const std::string& templateName, Transform* pa
     auto& list = objectPools[templateName];
     GameObject* idle = nullptr;
     for (size_t i = 0; i < list.size();) {
-        if (!IsLive(list[i])) {
+        GameObject* go = list[i].Get();
+        if (!go || go->isDestroyed()) {
             list.erase(list.begin() + long(i));
             continue;
         }
-        GameObject* go = list[i].Get();
         if (!go->activeSelf()) {
             idle = go;
             break;

@@ -1,6 +1,7 @@
 #include "game/core/SecurityPlayerPrefs.h"
 
 #include <array>
+#include <map>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -28,6 +29,19 @@ struct Settings {
     std::string _saltForKey;
     std::array<uint8_t, keySize / 8> _keys{};
     std::array<uint8_t, blockSize / 8> _iv{};
+    // Store names already worked out, by key: a name is a hash of the key and the salt, and
+    // the same few keys are read and written again and again. Goes with the keys it was made
+    // from (a new derivation or a reset starts it empty).
+    std::map<std::string, std::string, std::less<>> names;
+    // The last value read or written under each store name, with the stored text it came
+    // from: while the store holds that same text, it reads as that value without being
+    // deciphered and checked again (the cipher's key and start vector are fixed, so a text
+    // deciphers to one value only).
+    struct Known {
+        std::string stored;
+        std::string value;
+    };
+    std::map<std::string, Known, std::less<>> values;
 };
 
 Settings& State() {
@@ -38,6 +52,8 @@ Settings& State() {
 bool Derive(std::string_view phrase1, std::string_view phrase2, std::span<const uint8_t> salt) {
     Settings& s = State();
     s.ready = false;
+    s.names.clear();
+    s.values.clear();
     if (phrase1.empty() || phrase2.empty() || salt.size() < kMinSaltSize) return false;
     const auto saltBytes = crypto::Pbkdf2HmacSha1(phrase1, salt, kIterations, blockSize / 8);
     const auto keyStream = crypto::Pbkdf2HmacSha1(phrase2, salt, kIterations, keySize / 8 + blockSize / 8);
@@ -136,11 +152,14 @@ bool SecurityPlayerPrefs::IsReady() { return Ready() != nullptr; }
 std::string SecurityPlayerPrefs::MakeHash(std::string_view text) { return crypto::Md5Hex(text); }
 
 std::string SecurityPlayerPrefs::StoreName(std::string_view key) {
-    const Settings* s = Ready();
-    if (!s) return {};
+    if (!Ready()) return {};
+    Settings& s = State();
+    if (auto it = s.names.find(key); it != s.names.end()) return it->second;
     std::string salted(key);
-    salted += s->_saltForKey;
-    return MakeHash(salted);
+    salted += s._saltForKey;
+    std::string name = MakeHash(salted);
+    s.names.emplace(std::string(key), name);
+    return name;
 }
 
 std::string SecurityPlayerPrefs::Encrypt(std::string_view plain) {
@@ -166,11 +185,18 @@ std::string SecurityPlayerPrefs::Decrypt(std::string_view cipherBase64) {
 void SecurityPlayerPrefs::SetSecurityValue(std::string_view key, std::string_view value) {
     const std::string name = StoreName(key);
     if (name.empty()) return;
+    Settings& s = State();
+    auto known = s.values.find(name);
+    // The same value again over its own text: the text would come out the same.
+    if (known != s.values.end() && known->second.value == value &&
+        engine::PlayerPrefs::GetString(name, "") == known->second.stored)
+        return;
     std::string plain(value);
     plain += MakeHash(std::string(value) + name);
-    const std::string cipher = Encrypt(plain);
+    std::string cipher = Encrypt(plain);
     if (cipher.empty()) return;
     engine::PlayerPrefs::SetString(name, cipher);
+    s.values.insert_or_assign(name, Settings::Known{std::move(cipher), std::string(value)});
 }
 
 std::string SecurityPlayerPrefs::GetSecurityValue(std::string_view key) {
@@ -178,6 +204,9 @@ std::string SecurityPlayerPrefs::GetSecurityValue(std::string_view key) {
     if (name.empty()) return {};
     const std::string stored = engine::PlayerPrefs::GetString(name, "");
     if (stored.empty()) return {};
+    Settings& s = State();
+    if (auto known = s.values.find(name); known != s.values.end() && known->second.stored == stored)
+        return known->second.value;
     const std::string plain = Decrypt(stored);
     // A value that fails its check reads as its default and the next save drops it: keep the
     // file as it is first, so that nothing the player had is lost for good.
@@ -189,6 +218,7 @@ std::string SecurityPlayerPrefs::GetSecurityValue(std::string_view key) {
     const std::string_view head = std::string_view(plain).substr(0, plain.size() - _hashLen);
     const std::string_view tail = std::string_view(plain).substr(plain.size() - _hashLen);
     if (MakeHash(std::string(head) + name) != tail) return untrusted();
+    s.values.insert_or_assign(name, Settings::Known{stored, std::string(head)});
     return std::string(head);
 }
 

@@ -131,11 +131,12 @@ const Sound* SoundManager::FindSound(const std::string& clip) const {
 }
 
 SoundSource* SoundManager::PlayClip(Sound& sound, bool loop, float volume, float pitch) {
-    if (sound.m_clip.empty() || !engine::Audio::Get().HasClip(sound.m_clip)) return nullptr;
-    // At most one start of a clip per frame, however many callers ask. The frame number tells
-    // the first start apart from "already started", also at game time 0.
+    // At most one start of a clip per frame, however many callers ask (many pieces land in one
+    // frame). The frame number tells the first start apart from "already started", also at game
+    // time 0; it is set only for a clip that is there.
     const int64_t frame = engine::Time::frameCount();
     if (sound.m_playStartFrame == frame) return nullptr;
+    if (sound.m_clip.empty() || !engine::Audio::Get().HasClip(sound.m_clip)) return nullptr;
     sound.m_playStartFrame = frame;
     sound.m_playStartTime = float(engine::Time::time());
     sound.m_playAudio = nullptr;

@@ -276,7 +276,8 @@ public:
     // One frame of gravity and refill: the refill walk from every drop start, in order.
     // The walk changes a cell only where it finds one without a piece that could hold one
     // (a fall, a spawn, a feeding side drawn); over a board without such a cell it only
-    // reads, so the frame leaves it out.
+    // reads, so the frame leaves it out, and so is each walk whose cells (all it could pass,
+    // whichever feeding side is drawn) are all filled when its turn comes.
     void GravityDropFrame();
     // True when some cell could hold a piece and holds none.
     bool AnyCellEmpty() const;
@@ -373,6 +374,13 @@ protected:
     void Update() override;
 
 private:
+    // The cells the walk from each drop start could pass (whichever feeding sides are drawn),
+    // made from the drop starts and the cells' drop graph they were made for; made again when
+    // either changes.
+    void MakeDropReach();
+    std::vector<std::vector<Board*>> m_dropReach;
+    std::vector<Board*> m_dropReachStarts;
+    uint64_t m_dropReachGraph = 0;
     engine::Routine Co_StopHint();
     engine::Routine Co_StopFocus();
     engine::Routine Co_ContinueBonusItem(int count, std::function<void()> onComplete);

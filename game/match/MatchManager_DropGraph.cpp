@@ -196,7 +196,42 @@ bool MatchManager::AnyCellEmpty() const {
     return false;
 }
 
+void MatchManager::MakeDropReach() {
+    // Every cell the walk from a start could step to: up any of a cell's feeding sides (the
+    // side drawn may change, and holes are passed along their own sides) and from a warp exit
+    // to its entry. A superset of the walk's path is all the skip below needs.
+    m_dropReach.assign(m_ListDropStart.size(), {});
+    for (size_t i = 0; i < m_ListDropStart.size(); ++i) {
+        std::vector<Board*>& reach = m_dropReach[i];
+        std::vector<uint8_t> seen(m_ListBoard.size(), 0);
+        std::vector<Board*> todo{m_ListDropStart[i]};
+        while (!todo.empty()) {
+            Board* c = todo.back();
+            todo.pop_back();
+            if (!c || size_t(c->Index()) >= seen.size() || seen[size_t(c->Index())]) continue;
+            seen[size_t(c->Index())] = 1;
+            reach.push_back(c);
+            for (DROP_DIR d : c->m_PossibleDropDirs) todo.push_back(c->At(d));
+            if (c->IsWarpOutBoard) todo.push_back(c->m_warpInBoard);
+        }
+    }
+    m_dropReachStarts = m_ListDropStart;
+    m_dropReachGraph = Board::DropGraphStamp;
+}
+
 void MatchManager::GravityDropFrame() {
-    if (!AlwaysWalkGravity && !AnyCellEmpty()) return;
-    for (size_t i = 0; i < m_ListDropStart.size(); ++i) m_ListDropStart[i]->GravityDropItemRow(nullptr);
+    if (AlwaysWalkGravity) {
+        for (size_t i = 0; i < m_ListDropStart.size(); ++i) m_ListDropStart[i]->GravityDropItemRow(nullptr);
+        return;
+    }
+    if (m_dropReachGraph != Board::DropGraphStamp || m_dropReachStarts != m_ListDropStart) MakeDropReach();
+    // A walk that meets only filled cells only reads (it steps up the filled cells and asks
+    // them whether they could let a piece fall), so it is left out. Its cells are looked at
+    // when its turn comes, after the walks before it have moved what they moved (a side drop
+    // takes a piece from a neighbouring column).
+    for (size_t i = 0; i < m_ListDropStart.size(); ++i) {
+        const std::vector<Board*>& reach = m_dropReach[i];
+        if (std::none_of(reach.begin(), reach.end(), [](const Board* c) { return c->IsNowItemEmpty(); })) continue;
+        m_ListDropStart[i]->GravityDropItemRow(nullptr);
+    }
 }

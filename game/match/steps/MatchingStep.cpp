@@ -174,20 +174,39 @@ void MatchingStep::MergeEffect(const std::vector<Board*>& group, Board* k) {
 
 void MatchingStep::CheckMatchCondition(const std::vector<Board*>& list, bool burst) {
     // Only cells flagged for a check can start a shape (a piece came to rest there or was
-    // swapped in); most frames have none, and then the seven passes would find nothing.
-    const bool anyFlagged = std::any_of(list.begin(), list.end(), [](const Board* bd) { return bd->IsMatchingCheck; });
+    // swapped in); most frames have none, and then the seven passes would find nothing. The
+    // passes look only at the cells flagged when the scan began, unless a shape taken flags
+    // another cell (then at every cell, as a full pass would).
+    const size_t n = list.size();
+    if (m_flagged.size() < n) m_flagged.resize(n);
+    bool anyFlagged = false;
+    for (size_t i = 0; i < n; ++i) anyFlagged |= (m_flagged[i] = list[i]->IsMatchingCheck);
+    if (m_searches.size() < n) m_searches.resize(n);
+    ++m_boardState;
+    bool everyCell = false;
     for (int r = anyFlagged ? 6 : -1; r >= 0; --r) {
-        for (Board* bd : list) {
+        for (size_t i = 0; i < n; ++i) {
+            if (!everyCell && !m_flagged[i]) continue;
+            Board* bd = list[i];
             if (!bd->IsMatchingCheck || bd->IsDropAnim || bd->IsItemBrusting || !bd->IsNowItemMatch())
                 continue;
-            list_x.clear();
-            list_y.clear();
-            list_2x2.clear();
-            bd->FindMatchesHorizontal(list_x);
-            bd->FindMatchesVertical(list_y);
-            bd->FindMatches2X2(list_2x2);
+            Searches& found = m_searches[i];
+            if (found.made != m_boardState) {
+                bd->FindMatchesHorizontal(found.x);
+                bd->FindMatchesVertical(found.y);
+                bd->FindMatches2X2(found.square);
+                found.made = m_boardState;
+            }
+            list_x = found.x;
+            list_y = found.y;
+            list_2x2 = found.square;
             if (!ShapeTest(r, bd)) continue;
             AcceptShape(r, bd);
+            // The take changed the board: every search is made again.
+            ++m_boardState;
+            if (!everyCell)
+                for (size_t k = 0; k < n; ++k)
+                    if (!m_flagged[k] && list[k]->IsMatchingCheck) everyCell = true;
         }
     }
     if (anyFlagged)

@@ -2,6 +2,7 @@
 // with the special piece each shape makes, rings, combo waves, and the hand-over at the settle.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "game/match/steps/BaseStep.h"
@@ -26,6 +27,15 @@ public:
     static bool IsBoardIdle(const std::vector<Board*>& list);
 
 private:
+    // The three searches of one cell, kept through the scan's passes while no shape has been
+    // taken: the board does not change between two takes, so neither do the searches.
+    struct Searches {
+        std::vector<Board*> x, y, square;
+        uint64_t made = 0;  // the m_boardState they were made in
+    };
+    std::vector<Searches> m_searches;  // by position in the scanned list
+    std::vector<uint8_t> m_flagged;    // the cells flagged when the scan began
+    uint64_t m_boardState = 0;         // moves at each scan and at each shape taken
     bool ShapeTest(int priority, Board* bd);
     void AcceptShape(int priority, Board* bd);
     void MergeEffect(const std::vector<Board*>& group, Board* k);

@@ -450,6 +450,89 @@ TEST_F(InputTest, TheLiveColliderListFollowsActivationAndDestruction) {
     EXPECT_EQ(Collider2D::Live().size(), 2u);  // P0 and New (P2 is disabled, the rest are gone)
 }
 
+// The board's raycaster turns a collider away by its kept world bounds before the exact test.
+// Those bounds must never turn away a point the exact test takes, whatever the matrix (rotated,
+// flipped, squeezed, scaled to nothing or to a speck) and after colliders left the live list
+// (each keeps its own bounds when the list closes up) or moved.
+TEST_F(InputTest, KeptColliderBoundsNeverTurnAwayAPointTheShapeHolds) {
+    struct Shape {
+        const char* what;
+        Vec3 position;
+        float rotation;
+        Vec3 scale;
+        bool circle;
+        Vec2 size, offset;
+    };
+    // clang-format off
+    const Shape shapes[] = {
+        {"plain box",                {1, -1, 0},  0,   {1, 1, 1},            false, {1, 1},      {0, 0}},
+        {"rotated, offset box",      {2, -1, 0},  37,  {1, 1, 1},            false, {1.4f, 0.3f}, {0.4f, 0}},
+        {"flipped, scaled box",      {3, -2, 0},  -90, {-2, 0.5f, 1},        false, {0.8f, 1},   {0, 0.2f}},
+        {"box squeezed flat",        {1, -3, 0},  10,  {1, 0.001f, 1},       false, {1, 1},      {0, 0}},
+        {"box scaled to nothing",    {2, -3, 0},  0,   {0, 0, 1},            false, {1, 1},      {0, 0}},
+        {"box scaled to a speck",    {3, -3, 0},  45,  {1e-20f, 1e-20f, 1},  false, {1, 1},      {0, 0}},
+        {"circle, scaled unevenly",  {4, -1, 0},  30,  {1.5f, 0.7f, 1},      true,  {0, 0},      {0.1f, 0}},
+        {"circle",                   {4, -3, 0},  0,   {1, 1, 1},            true,  {0, 0},      {0, 0.3f}},
+        {"box far from the origin",  {3000, -2000, 0}, 5, {1, 1, 1},         false, {1, 1},      {0, 0}},
+    };
+    // clang-format on
+    std::vector<GameObject*> objects;
+    for (const Shape& sh : shapes) {
+        GameObject* o = GameObject::Create(sh.what);
+        o->transform()->SetLocalPosition(sh.position);
+        o->transform()->SetLocalRotationZ(sh.rotation);
+        o->transform()->SetLocalScale(sh.scale);
+        Collider2D* c = nullptr;
+        if (sh.circle) {
+            auto* cc = o->AddComponent<CircleCollider2D>();
+            cc->SetRadius(0.6f);
+            c = cc;
+        } else {
+            auto* bc = o->AddComponent<BoxCollider2D>();
+            bc->SetSize(sh.size);
+            c = bc;
+        }
+        c->SetOffset(sh.offset);
+        objects.push_back(o);
+    }
+    // Every point of a grid around the shapes (and at the origin, where a shape without an
+    // inverse is tested in its own units), and just inside and outside each box's edges.
+    std::vector<Vec2> points;
+    for (float x = -0.5f; x <= 5.5f; x += 0.05f)
+        for (float y = -4.5f; y <= 0.5f; y += 0.05f) points.push_back({x, y});
+    for (float dx = -0.6f; dx <= 0.6f; dx += 0.01f) points.push_back({3000 + dx, -2000 + dx * 0.5f});
+    board->SetScreenToWorld([](Vec2 s) { return Vec3(s.x, s.y, 0); });  // the screen is the world here
+    auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int held = 0;
+        for (Vec2 w : points) {
+            std::vector<const GameObject*> exact;
+            for (Collider2D* c : Collider2D::Live())
+                if (c->OverlapPoint(w)) exact.push_back(c->gameObject());
+            std::vector<PointerHit> hits;
+            board->Raycast(w, hits);
+            std::vector<const GameObject*> found;
+            for (const PointerHit& h : hits) found.push_back(h.object);
+            std::sort(exact.begin(), exact.end());
+            std::sort(found.begin(), found.end());
+            ASSERT_EQ(found, exact) << "at " << w.x << "," << w.y;
+            held += int(exact.size());
+        }
+        EXPECT_GT(held, 200) << "the grid must reach inside the shapes";
+    };
+    compare("first test: the bounds are made");
+    compare("second test: the kept bounds");
+    objects[0]->SetActive(false);  // the last live collider takes the first one's place
+    objects[3]->GetComponent<Collider2D>()->SetEnabled(false);
+    compare("two colliders left the live list");
+    objects[1]->transform()->SetLocalRotationZ(-20);
+    objects[2]->transform()->SetLocalScale({1, 1, 1});
+    objects[4]->transform()->SetLocalScale({1, 1, 1});
+    objects[6]->GetComponent<Collider2D>()->SetOffset({-0.3f, 0.2f});
+    objects[0]->SetActive(true);
+    compare("turned, grown, offset and back in the list");
+}
+
 TEST_F(InputTest, TargetDestroyedWhileCapturedIsDroppedSafely) {
     struct Case {
         const char* name;

@@ -193,4 +193,56 @@ TEST_F(AnimatorTest, ClipsDriveChildrenColoursAndSpritesAndSkipDestroyedHandlers
     EXPECT_NEAR(child->transform()->localPosition().x, 2.0f, 1e-4f) << "a finished clip holds its last pose";
 }
 
+// Transitions are matched by state and parameter indices looked up when the controller changes;
+// names declared after the transitions that use them must still be found.
+TEST_F(AnimatorTest, TransitionsFindStatesAndParametersDeclaredAfterThem) {
+    auto ctl = std::make_shared<AnimatorController>();
+    ctl->Transition("Idle", "Press", {AnimatorCondition::If("PRESS")})
+        .Transition("*", "Hit", {AnimatorCondition::Trigger("HIT")})
+        .State("Idle", Clip("idle", 1.0f, true))
+        .Bool("PRESS")
+        .State("Press", Clip("press", 0.2f))
+        .Transition("Press", "Nowhere", {AnimatorCondition::If("PRESS")})
+        .Trigger("HIT")
+        .State("Hit", Clip("hit", 0.2f));
+    auto* other = GameObject::Create("other")->AddComponent<Animator>();
+    other->SetController(ctl);
+    Animator* animator = other;
+    animator->SetBool("PRESS", true);
+    EXPECT_EQ(animator->currentStateName(), "Press") << "a transition to an unknown state is never taken";
+    animator->SetTrigger("HIT");
+    EXPECT_EQ(animator->currentStateName(), "Hit");
+    EXPECT_FALSE(animator->GetBool("HIT")) << "the transition that took the trigger consumed it";
+    animator->SetTrigger("HIT");
+    EXPECT_EQ(animator->currentStateName(), "Hit") << "an any-state transition does not re-enter its target";
+    EXPECT_TRUE(animator->GetBool("HIT")) << "so the trigger stays set";
+}
+
+// A binding keeps its target objects between samples; an object marked for destruction since
+// the last sample must not be written again.
+TEST_F(AnimatorTest, ABindingWritesNoTargetMarkedForDestructionSinceItsLastSample) {
+    auto* star = GameObject::Create("star", go->transform());
+    auto* ring = GameObject::Create("ring", go->transform());
+    auto clip = Clip("spin", 1.0f);
+    clip->Linear("star", AnimProperty::PositionX, {{0, 0}, {1, 1}})
+        .Linear("ring", AnimProperty::PositionX, {{0, 0}, {1, 1}});
+    engine::ClipRef ref = clip;
+    engine::ClipBinding binding;
+    binding.Bind(ref, go);
+    binding.Sample(0.5f);
+    EXPECT_FLOAT_EQ(star->transform()->localPosition().x, 0.5f);
+    GameObject::Destroy(star);  // gone at the end of the frame; the pointer stays valid until then
+    star->transform()->SetLocalPosition({0, 0, 0});
+    binding.Sample(0.75f);
+    EXPECT_FLOAT_EQ(star->transform()->localPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(ring->transform()->localPosition().x, 0.75f) << "the live target is still written";
+
+    // Bound to another clip, it finds that clip's targets, though no handle changed since.
+    auto ringOnly = Clip("ring", 1.0f);
+    ringOnly->Linear("ring", AnimProperty::PositionY, {{0, 0}, {1, 1}});
+    binding.Bind(ringOnly, go);
+    binding.Sample(0.25f);
+    EXPECT_FLOAT_EQ(ring->transform()->localPosition().y, 0.25f);
+}
+
 }  // namespace

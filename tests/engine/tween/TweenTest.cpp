@@ -252,6 +252,35 @@ TEST_F(TweenTest, LoopingSequenceReplaysItsCallbacksAndRestartsItsParts) {
 
 // --- loops -------------------------------------------------------------------------------
 
+// The walk over a sequence's parts starts past those already done; a restart, from outside or
+// from a part's own callback, must bring every part back.
+TEST_F(TweenTest, ARestartedSequencePlaysItsFinishedPartsAgain) {
+    Transform* tr = Obj();
+    int firsts = 0, seconds = 0, restarts = 0;
+    Sequence s = Tweens::NewSequence();
+    s.AppendCallback([&] { ++firsts; })
+        .Append(Tweens::MoveLocalX(tr, 1.0f, 0.1f))
+        .AppendCallback([&] {
+            ++seconds;
+            if (restarts++ == 0) s.Restart();
+        })
+        .Append(Tweens::MoveLocalY(tr, 1.0f, 0.5f));
+    Frames(6);  // the move is done, and the second callback restarted the sequence
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(seconds, 1);
+    Frames(1);
+    EXPECT_EQ(firsts, 2) << "the first callback is played again after the restart";
+    Frames(5);
+    EXPECT_EQ(tr->localPosition().x, 1.0f);
+    EXPECT_EQ(seconds, 2);
+    Frames(10);
+    s.Restart();
+    EXPECT_EQ(tr->localPosition().x, 0.0f) << "a restart rewinds the finished move";
+    Frames(1);
+    EXPECT_EQ(firsts, 3);
+    EXPECT_GT(tr->localPosition().x, 0.0f);
+}
+
 TEST_F(TweenTest, YoyoAndRestartLoopsShowExactEndsAfterEachLoop) {
     Transform* a = Obj("yoyo");
     Transform* b = Obj("restart");
@@ -358,6 +387,86 @@ TEST_F(TweenTest, KillByTargetTakesTweensAndSequencesOnThatObjectOnly) {
     EXPECT_FALSE(linked.IsValid());
     EXPECT_TRUE(other.IsPlaying());
     EXPECT_EQ(Tweens::Kill(a), 0);
+}
+
+// Kills by target and by object find their tweens through chains kept per target and per link;
+// the chains must follow every way a tween gains, changes or loses one.
+TEST_F(TweenTest, KillByTargetAndByObjectFollowEveryChangeOfTargetOrLink) {
+    Transform* a = Obj("a");
+    Transform* b = Obj("b");
+    float f = 0;
+    auto get = [&] { return f; };
+    auto set = [&](float v) { f = v; };
+
+    // A new target or link moves the tween from the old one's chain to the new one's.
+    Tween moved = Tweens::To(get, set, 1.0f, 5.0f, a->gameObject()->handle()).SetTarget(a);
+    moved.SetTarget(b).SetLink(b->gameObject()->handle());
+    EXPECT_FALSE(Tweens::IsTweening(a));
+    EXPECT_EQ(Tweens::Kill(a), 0);
+    EXPECT_EQ(Tweens::Kill(a->gameObject()), 0);
+    EXPECT_TRUE(Tweens::IsTweening(b));
+    EXPECT_EQ(Tweens::Kill(b->gameObject()), 1);
+    EXPECT_FALSE(moved.IsValid());
+
+    // A slot recycled for another target no longer answers for the old one.
+    Tweens::MoveLocalX(a, 1.0f, 0.1f);
+    Frames(8);
+    ASSERT_EQ(TweenEngine::Instance().LiveTweens(), 0);
+    Tween onB = Tweens::MoveLocalX(b, 1.0f, 5.0f);
+    EXPECT_EQ(Tweens::Kill(a), 0);
+    EXPECT_EQ(Tweens::Kill(b), 1);
+    EXPECT_FALSE(onB.IsValid());
+
+    // A part of a nested sequence takes the whole sequence with it, once; a part killed on its
+    // own (or whose sequence is gone) answers no more.
+    Transform* c = Obj("c");
+    Sequence outer = Tweens::NewSequence();
+    Sequence inner = Tweens::NewSequence();
+    Tween partA = Tweens::MoveLocalX(a, 1.0f, 1.0f);
+    inner.Append(partA).Join(Tweens::ScaleX(a, 2.0f, 1.0f));
+    outer.Append(Tweens::MoveLocalY(c, 1.0f, 1.0f)).Append(inner);
+    Frames(2);
+    EXPECT_TRUE(Tweens::IsTweening(a));
+    EXPECT_EQ(Tweens::Kill(a), 1);
+    EXPECT_FALSE(outer.IsValid());
+    EXPECT_FALSE(Tweens::IsTweening(c));
+    Sequence again = Tweens::NewSequence();
+    Tween partB = Tweens::MoveLocalX(b, 1.0f, 1.0f);
+    again.Append(partB).Append(Tweens::MoveLocalY(c, 1.0f, 1.0f));
+    partB.Kill();
+    EXPECT_FALSE(Tweens::IsTweening(b));
+    EXPECT_EQ(Tweens::Kill(b), 0);
+    EXPECT_TRUE(again.IsValid());
+    EXPECT_EQ(Tweens::Kill(c->gameObject()), 1);
+    Frames(2);
+
+    // Many targets, killed in a scrambled order by target or by object: each kill takes exactly
+    // that target's tweens, and every other target keeps its own.
+    constexpr int kTargets = 300;
+    std::vector<Transform*> objs;
+    for (int i = 0; i < kTargets; ++i) {
+        objs.push_back(Obj("many"));
+        for (int k = 0; k <= i % 3; ++k) Tweens::MoveLocalX(objs.back(), float(k), 10.0f);
+    }
+    Frames(1);
+    std::vector<bool> killed(kTargets, false);
+    uint32_t r = 12345;
+    for (int n = 0; n < kTargets; ++n) {
+        int i;
+        do {
+            r = r * 1103515245u + 12345u;
+            i = int((r >> 8) % kTargets);
+        } while (killed[size_t(i)]);
+        killed[size_t(i)] = true;
+        const int got = n % 2 ? Tweens::Kill(objs[size_t(i)]) : Tweens::Kill(objs[size_t(i)]->gameObject());
+        ASSERT_EQ(got, i % 3 + 1) << "target " << i << " after " << n << " kills";
+        if (n % 25 != 0) continue;
+        for (int j = 0; j < kTargets; ++j) {
+            ASSERT_EQ(Tweens::IsTweening(objs[size_t(j)]), !killed[size_t(j)]) << "target " << j;
+        }
+    }
+    Frames(1);
+    EXPECT_EQ(TweenEngine::Instance().LiveTweens(), 0);
 }
 
 TEST_F(TweenTest, DestroyedObjectKillsItsTweensQuietlyButInactiveOnesRun) {

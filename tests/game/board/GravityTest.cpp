@@ -400,6 +400,46 @@ TEST_F(GravityTest, LeavingTheWalkOutOverAFullBoardChangesNoFall) {
     EXPECT_GT(emptyFrames, 0);
 }
 
+// The walks left out are worked out from the level's drop graph, so they must follow a new
+// level's feeding sides even where its drop starts are the same cells: here both levels name the
+// bottom row as their starts, and the second feeds (4, 6) and (3, 7) from the left, so that the
+// upper part of column 3 is fed only by the walk from (4, 8). Both levels are played in one
+// scene, once walking every frame and once leaving walks out; every frame's board must be the
+// same (walks worked out for the first level would leave column 3 empty).
+TEST_F(GravityTest, TheWalksLeftOutFollowANewLevelsFeedingSides) {
+    StageText first;
+    first.useGravity = true;
+    for (int x = 0; x < 9; ++x) first.dropDirs[StageText::At(x, 8)] = R"(["U","List"])";
+    StageText second = first;
+    second.dropDirs[StageText::At(4, 6)] = R"(["L"])";
+    second.dropDirs[StageText::At(3, 7)] = R"(["L"])";
+    std::vector<std::string> traces[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        MatchManager::AlwaysWalkGravity = mode == 0;
+        engine::Random::SeedAll(5);
+        LoadField(first.Json());
+        ASSERT_TRUE(Settle()) << Grid();
+        const std::vector<Board*> starts = match->m_ListDropStart;
+        Empty(3, 5);
+        Frames(60);
+        LoadField(second.Json());
+        ASSERT_EQ(match->m_ListDropStart, starts) << "the same starts, so only the feeding sides tell the levels apart";
+        ASSERT_TRUE(Settle()) << Grid();
+        for (int round = 0; round < 3; ++round) {
+            Empty(3, 4);
+            Empty(3, 5);
+            for (int f = 0; f < 90; ++f) {
+                Frames(1);
+                traces[mode].push_back(Grid());
+            }
+        }
+    }
+    MatchManager::AlwaysWalkGravity = false;
+    ASSERT_EQ(traces[0].size(), traces[1].size());
+    for (size_t i = 0; i < traces[0].size(); ++i)
+        ASSERT_EQ(traces[1][i], traces[0][i]) << "frame " << i << " of the second level";
+}
+
 // A tap on a piece hides every drop arrow: the ones that show fade out over 0.3 s, the hidden
 // ones (most of the field) start no fade at all.
 TEST_F(GravityTest, ATapFadesTheArrowsThatShowAndLeavesTheHiddenOnesAlone) {

@@ -153,3 +153,29 @@ TEST_F(MatchFindTest, TheMatchScanStartsShapesOnlyOnFlaggedCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shape taken in a pass changes the board for the shapes after it: three ZivavUva matched
+// together change colour, so the column below the last one is no match any more, though its
+// search before the take found one. Each cell's searches may be kept through the passes only
+// until a shape is taken.
+TEST_F(MatchFindTest, AShapeTakenInTheScanChangesWhatTheCellsAfterItFind) {
+    Script({{5, 5}, {5, 6}});
+    for (int x : {3, 4, 5}) ASSERT_NE(At(x, 4)->GenItem(ItemType::ZivavUva, ColorType::ORANGE, false, false), nullptr);
+    ASSERT_EQ(Of(At(5, 6)->FindMatchesVertical(list)), (Cells{{5, 5}, {5, 4}}));
+    MatchingStep step;
+    step.MatchMgr = match;
+    for (Board* b : match->m_ListBoard) b->IsMatchingCheck = b->IsMatchBrust = false;
+    At(4, 4)->IsMatchingCheck = true;  // the ZivavUva row, scanned first
+    At(5, 6)->IsMatchingCheck = true;  // the column through the last ZivavUva
+    step.CheckMatchCondition(match->m_ListBoard, false);
+    Cells bursts;
+    for (Board* b : match->m_ListBoard)
+        if (b->IsMatchBrust) bursts.push_back({b->X, b->Y});
+    std::sort(bursts.begin(), bursts.end());
+    EXPECT_EQ(bursts, (Cells{{3, 4}, {4, 4}, {5, 4}}));
+    EXPECT_NE(At(5, 4)->m_item->m_Color, ColorType::ORANGE);
+}
+
+}  // namespace

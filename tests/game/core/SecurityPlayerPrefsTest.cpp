@@ -109,6 +109,53 @@ TEST_F(SecurityPlayerPrefsTest, StoredEntryHasTheDocumentedForm) {
     EXPECT_EQ(PlayerPrefs::Count(), 1u);
 }
 
+TEST_F(SecurityPlayerPrefsTest, StoreNamesFollowTheSaltTheyWereMadeWith) {
+    // Names are kept once worked out; a new derivation must not hand out the old salt's names.
+    auto expected = [](std::string_view phrase1, const std::array<uint8_t, 8>& salt) {
+        const auto saltForKey = crypto::Pbkdf2HmacSha1(phrase1, salt, 1000, 16);
+        return crypto::Md5Hex("Coin" + crypto::Base64Encode(crypto::ByteView(*saltForKey)));
+    };
+    const std::string first = SecurityPlayerPrefs::StoreName("Coin");
+    EXPECT_EQ(first, expected(kPhrase1, kSalt));
+    EXPECT_EQ(SecurityPlayerPrefs::StoreName("Coin"), first);
+
+    constexpr std::array<uint8_t, 8> otherSalt{1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(SecurityPlayerPrefs::Configure(kPhrase1, kPhrase2, otherSalt));
+    EXPECT_EQ(SecurityPlayerPrefs::StoreName("Coin"), expected(kPhrase1, otherSalt));
+    EXPECT_NE(SecurityPlayerPrefs::StoreName("Coin"), first);
+
+    SecurityPlayerPrefs::ResetSettings();
+    ASSERT_TRUE(SecurityPlayerPrefs::Configure(kPhrase1, kPhrase2, kSalt));
+    EXPECT_EQ(SecurityPlayerPrefs::StoreName("Coin"), first);
+}
+
+TEST_F(SecurityPlayerPrefsTest, AValueReadOrWrittenBeforeFollowsItsStoredText) {
+    // The last value of each name is kept with its stored text; whatever changes that text
+    // (another write, an older copy put back, damage) must show at the next read and write.
+    SecurityPlayerPrefs::SetString("Gold", "10");
+    const std::string ten = Raw("Gold");
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "10");
+    SecurityPlayerPrefs::SetString("Gold", "20");
+    const std::string twenty = Raw("Gold");
+    ASSERT_NE(ten, twenty);
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "20");
+
+    SetRaw("Gold", ten);
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "10");
+    SecurityPlayerPrefs::SetString("Gold", "20");
+    EXPECT_EQ(Raw("Gold"), twenty) << "the write over the older text happens";
+
+    std::string damaged = twenty;
+    damaged[0] = damaged[0] == 'A' ? 'B' : 'A';
+    SetRaw("Gold", damaged);
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "-");
+    SecurityPlayerPrefs::DeleteKey("Gold");
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "-");
+    SecurityPlayerPrefs::SetString("Gold", "20");
+    EXPECT_EQ(Raw("Gold"), twenty);
+    EXPECT_EQ(SecurityPlayerPrefs::GetString("Gold", "-"), "20");
+}
+
 TEST_F(SecurityPlayerPrefsTest, DamagedOrMovedValuesReadAsTheDefault) {
     // 20 characters + the 32-digit tail give a 64-byte cipher text, whose Base64 form ends in
     // "==" with spare bits in the digit before.
