@@ -77,6 +77,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         if (colliders || hits) parent_->owner_->CountInTree(-colliders, -hits);
     }
     parent_ = parent;
+    owner_->UpdateActiveInHierarchy();
     Touched();
     // Also without a collider in the subtree: the widgets below a collider give it its depth.
     BumpHitStamp();
@@ -278,6 +279,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     GameObject* o = s->Adopt(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
     if (parent) {
         o->transform_.parent_ = parent;
+        o->UpdateActiveInHierarchy();
         BumpSceneStamp();
         parent->children_.push_back(&o->transform_);
         o->layer_ = parent->gameObject()->layer_;
@@ -335,15 +337,18 @@ void GameObject::SetLayer(int layer, bool includeChildren) {
         for (Transform* c : transform_.children_) c->owner_->SetLayer(layer, true);
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent_)
-        if (!t->owner_->activeSelf_) return false;
-    return true;
+void GameObject::UpdateActiveInHierarchy() {
+    const Transform* p = transform_.parent_;
+    const bool now = activeSelf_ && (!p || p->owner_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // nothing below changes either
+    activeInHierarchy_ = now;
+    for (Transform* c : transform_.children_) c->owner_->UpdateActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || destroyPending_) return;
     activeSelf_ = active;
+    UpdateActiveInHierarchy();
     RefreshHierarchy();
 }
 
@@ -559,6 +564,7 @@ void Scene::FreeTree(GameObject* obj) {
             obj->transform_.parent_->owner_->CountInTree(-int64_t(obj->collidersInTree_),
                                                          -int64_t(obj->transform_.hitsInTree_));
         obj->transform_.parent_ = nullptr;
+        obj->UpdateActiveInHierarchy();
         BumpSceneStamp();
     }
     Slot& s = slots_[obj->handle_.index];

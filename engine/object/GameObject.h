@@ -295,7 +295,7 @@ public:
     void SetLayer(int layer, bool includeChildren = true);
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool isDestroyed() const { return destroyPending_; }
 
@@ -368,6 +368,10 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    // This object and every one above it active; set again at once wherever an activeSelf_
+    // or a parent changes, before any hook can look.
+    bool activeInHierarchy_ = true;
+    void UpdateActiveInHierarchy();  // here and below
     bool destroyPending_ = false;
     int layer_ = 0;
     uint32_t kinds_ = 0;  // ComponentKind bits of every component ever added

@@ -288,6 +288,58 @@ TEST_F(ObjectTest, KeptWorldMatricesEqualAFreshBottomUpProductThroughAnyMixOfCha
     for (const Transform* r : ts) EXPECT_TRUE(same(r->WorldMatrix(), fresh(r))) << r->gameObject()->name();
 }
 
+// activeInHierarchy is kept on each object. Against a walk up the parents after every step of
+// a long mixed run of switching, re-parenting and new children under any object, and with the
+// components' live state (what their hooks saw) agreeing.
+TEST_F(ObjectTest, KeptActiveInHierarchyEqualsAWalkUpTheParentsThroughSwitchesAndMoves) {
+    struct Live : Component {};
+    auto walk = [](const GameObject* o) {
+        for (const Transform* t = o->transform(); t; t = t->parent())
+            if (!t->gameObject()->activeSelf()) return false;
+        return true;
+    };
+    auto isBelow = [](const Transform* t, const Transform* top) {
+        for (; t; t = t->parent())
+            if (t == top) return true;
+        return false;
+    };
+    std::vector<GameObject*> os;
+    for (int i = 0; i < 6; ++i) {
+        os.push_back(GameObject::Create("o" + std::to_string(i), i ? os[size_t(i - 1)]->transform() : nullptr));
+        os.back()->AddComponent<Live>();
+    }
+    uint32_t rnd = 777;
+    auto next = [&rnd](uint32_t n) {
+        rnd = rnd * 1664525u + 1013904223u;
+        return (rnd >> 8) % n;
+    };
+    int inactiveSeen = 0;
+    for (int step = 0; step < 600; ++step) {
+        GameObject* o = os[next(uint32_t(os.size()))];
+        switch (next(4)) {
+            case 0:
+            case 1: o->SetActive(next(3) != 0); break;
+            case 2: {
+                GameObject* p = next(4) == 0 ? nullptr : os[next(uint32_t(os.size()))];
+                if (!p || !isBelow(p->transform(), o->transform())) o->transform()->SetParent(p ? p->transform() : nullptr, next(2) == 0);
+                break;
+            }
+            default:
+                if (os.size() < 14) {
+                    os.push_back(GameObject::Create("n" + std::to_string(step), o->transform()));
+                    os.back()->AddComponent<Live>();
+                }
+        }
+        for (const GameObject* x : os) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", " << x->name());
+            ASSERT_EQ(x->activeInHierarchy(), walk(x));
+            ASSERT_EQ(x->GetComponent<Live>()->isActiveAndEnabled(), walk(x));
+            inactiveSeen += !walk(x);
+        }
+    }
+    EXPECT_GT(inactiveSeen, 500);
+}
+
 TEST_F(ObjectTest, TemplatesBuildNewTrees) {
     Scene::RegisterTemplate("test/box", [](Transform* parent) {
         GameObject* o = GameObject::Create("box", parent);
