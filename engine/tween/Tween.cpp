@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -67,28 +69,23 @@ struct Child {
 };
 
 // One pooled tween or sequence. The fields the per-frame update reads for every live record
-// (state, timing, flags, the link check) come first and fill the first cache line; the target
-// and the values come next; callbacks, shakes, paths and sequence parts lie after them.
+// (state, timing, flags, the link check, a sequence's idle mark) come first and fill the first
+// cache line; what a running tween reads comes next, then what a running sequence reads;
+// callbacks, shakes, paths and the target chain lie after them.
 struct alignas(64) Node {
     // --- first cache line: what Update reads for every record ---
     uint32_t gen = 1;
     State state = State::Free;
     Kind kind = Kind::Empty;
-    Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
-    uint8_t mask = 7;  // components of a Vec3 property that the tween drives
     bool paused = false;
     bool started = false;  // start values read
-    bool relative = false;
-    bool additive = false;
     bool listed = false;  // in the engine's active or pending list
     bool fresh = false;   // not yet seen by an update
     bool sorted = false;  // sequence parts sorted by start
-    bool fadeOut = true;
     bool completing = false;   // inside CompleteNode: a nested complete does nothing
     bool hasOnUpdate = false;  // onUpdate is set (read here instead of the function object)
     int loops = 1;
-    float duration = 0;
     float delay = 0;
     uint32_t epoch = 0;   // bumped by Restart / ChangeEndValue
     uint32_t parent = 0;  // owning sequence slot + 1
@@ -96,13 +93,21 @@ struct alignas(64) Node {
     // The HandleStamp at which this node's links (and those of its parts) were last found
     // alive; while the stamp stays there, they still are. 0: not known.
     uint64_t linksChecked = 0;
-    int64_t bornFrame = 0;
+    // A top-level sequence whose parts are done up to one that has not started yet does nothing
+    // on a frame while its time stays in its first pass and before that part's start. idleLength
+    // (> 0 when known) is then the sequence's length and idleBelow that start minus the
+    // tolerance (infinity when every part is done), so the update can leave the rest of the
+    // record and the parts unread. See SequenceIdleAt.
+    double idleLength = 0;
+    double idleBelow = 0;
     // --- second cache line: what a running tween reads ---
     Transform* tr = nullptr;
     V4 from, to, change;
-    // jump
-    float height = 0;
-    int jumps = 1;
+    float duration = 0;
+    Ease ease = Ease::OutQuad;
+    uint8_t mask = 7;  // components of a Vec3 property that the tween drives
+    bool relative = false;
+    bool additive = false;
     // --- third cache line: what a running sequence reads, and the link ---
     std::vector<Child> children;
     double seqDuration = 0;
@@ -111,13 +116,18 @@ struct alignas(64) Node {
     uint32_t firstOpen = 0;  // parts before it are done in the current loop
     ObjectHandle link{};
     // --- the rest ---
+    int64_t bornFrame = 0;
     const void* target = nullptr;
     V4 last;
     uint64_t serial = 0;
     // The other records with the same target (slot + 1; 0: none), so a kill by target finds
     // its records without a search.
     uint32_t prevByTarget = 0, nextByTarget = 0;
+    // jump
+    float height = 0;
+    int jumps = 1;
     // shake
+    bool fadeOut = true;
     V4 strength;
     int vibrato = 10;
     int shakeCount = 2;
@@ -148,6 +158,7 @@ struct alignas(64) Node {
         fadeOut = true;
         completing = false;
         hasOnUpdate = false;
+        idleLength = idleBelow = 0;
         loops = 1;
         duration = delay = 0;
         elapsed = 0;
@@ -182,6 +193,17 @@ struct alignas(64) Node {
         firstOpen = 0;
     }
 };
+
+// The layout above is what the update's speed rests on. The records hold library types, for
+// which offsetof is only conditionally supported; GCC and Clang support it.
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(Node, idleBelow) + sizeof(double) <= 64, "what the update reads fills the first line");
+static_assert(offsetof(Node, tr) == 64 && offsetof(Node, additive) < 128, "a running tween reads the second line");
+static_assert(offsetof(Node, children) == 128, "a running sequence reads the third line");
+#pragma GCC diagnostic pop
+#endif
 
 void BumpGen(Node& n) {
     ++n.gen;
@@ -706,6 +728,7 @@ struct TweenEngine::Impl {
             }
             n.seqLoop = 0;
             n.firstOpen = 0;
+            n.idleLength = 0;
         } else if (n.started) {
             Apply(n, 0.0f);
             n.shakeSeg = -1;
@@ -828,6 +851,29 @@ struct TweenEngine::Impl {
         else MarkDead(n);
     }
 
+    // Whether GotoSeq(s, t) would do nothing, from the idle mark alone. It takes the same
+    // branches as GotoSeq: not at the end (t < length - tolerance also holds against the
+    // length times any loop count), in the first pass (PassOf gives 0, so the local time is t
+    // itself, seqLoop is 0 and no rewind runs), and before the start of the first part that is
+    // not done, where the walk over the parts stops without running anything.
+    static bool SequenceIdleAt(const Node& s, double t) {
+        if (!(s.idleLength > 0) || s.hasOnUpdate) return false;
+        const double d = s.idleLength;
+        return t >= 0.0 && !(t >= d - kEps) && t + kEps < d && t < s.idleBelow;
+    }
+
+    // Marks where a top-level sequence can next do something, from its parts as they are now.
+    // The mark stays right while parts only get done: it is dropped by Rewind (which clears
+    // them) and by Restart; parts are placed only before the first advance.
+    static void MarkSequenceIdle(Node& s) {
+        s.idleLength = 0;
+        if (s.state != State::Alive || !s.sorted || !(s.seqDuration > kEps)) return;
+        size_t j = s.firstOpen;
+        while (j < s.children.size() && s.children[j].done) ++j;
+        s.idleBelow = j < s.children.size() ? s.children[j].start - kEps : std::numeric_limits<double>::infinity();
+        s.idleLength = s.seqDuration;
+    }
+
     // Advances one top-level tween or sequence by dt.
     void Step(Node& n, double dt) {
         n.elapsed += dt;
@@ -836,8 +882,10 @@ struct TweenEngine::Impl {
         uint32_t epoch = n.epoch;
         bool done;
         if (n.kind == Kind::Seq) {
+            if (SequenceIdleAt(n, t)) return;  // every part up to the next start is done
             done = GotoSeq(n, t);
             if (n.state == State::Alive && n.hasOnUpdate) n.onUpdate();
+            if (!done && n.epoch == epoch) MarkSequenceIdle(n);
         } else {
             done = GotoTween(n, t);
         }
@@ -992,6 +1040,7 @@ void TweenRef::Restart() const {
     auto& e = E();
     TweenEngine::Impl::Busy b(e);
     if (n->started && e.LinksAlive(*n)) e.Rewind(*n);
+    n->idleLength = 0;
     n->elapsed = 0;
     n->paused = false;
     ++n->epoch;

@@ -281,6 +281,62 @@ TEST_F(TweenTest, ARestartedSequencePlaysItsFinishedPartsAgain) {
     EXPECT_GT(tr->localPosition().x, 0.0f);
 }
 
+
+// A sequence whose parts are done up to an interval rests until the next part's start. Each
+// way out of that rest must still come on its own frame: the next part and callback, the end,
+// the next loop, an update callback set while resting, and a restart.
+TEST_F(TweenTest, ASequenceRestingBetweenItsPartsWakesOnItsFrames) {
+    Transform* a = Obj("parts");
+    Transform* b = Obj("update");
+    Transform* c = Obj("loops");
+    Transform* d = Obj("restart");
+    std::vector<std::pair<std::string, int>> log;
+    const int64_t f0 = Time::frameCount();
+    auto mark = [&](const char* what) { log.push_back({what, int(Time::frameCount() - f0)}); };
+
+    Tweens::NewSequence()
+        .Append(Tweens::MoveLocalX(a, 1.0f, 0.1f).SetEase(Ease::Linear))  // frames 1 .. 6
+        .AppendInterval(0.2f)
+        .AppendCallback([&] { mark("a callback"); })                      // 0.3 s: frame 18
+        .Append(Tweens::MoveLocalX(a, 2.0f, 0.1f).SetEase(Ease::Linear))  // frames 18 .. 24
+        .AppendInterval(0.1f)
+        .OnComplete([&] { mark("a complete"); });                         // 0.5 s: frame 30
+    Sequence sb = Tweens::NewSequence();
+    sb.Append(Tweens::Scale(b, 2.0f, 0.1f)).AppendInterval(1.0f);
+    Tweens::NewSequence()
+        .Append(Tweens::MoveLocalX(c, 1.0f, 0.1f).SetEase(Ease::Linear))
+        .AppendInterval(0.1f)
+        .SetLoops(2)
+        .OnComplete([&] { mark("c complete"); });  // two passes of 12 frames
+    Sequence sd = Tweens::NewSequence();
+    sd.Append(Tweens::MoveLocalX(d, 1.0f, 0.1f).SetEase(Ease::Linear)).AppendInterval(0.5f);
+
+    Frames(12);
+    EXPECT_EQ(a->localPosition().x, 1.0f);
+    EXPECT_EQ(c->localPosition().x, 1.0f);
+    EXPECT_EQ(d->localPosition().x, 1.0f);
+    int updates = 0;
+    sb.OnUpdate([&] { ++updates; });
+    sd.Restart();
+    EXPECT_EQ(d->localPosition().x, 0.0f) << "a restart while resting rewinds the finished move";
+    Frames(1);  // 13
+    EXPECT_NEAR(c->localPosition().x, 1.0f / 6, 1e-5) << "the second pass plays the move again";
+    EXPECT_NEAR(d->localPosition().x, 1.0f / 6, 1e-5) << "the restarted move plays again";
+    Frames(4);  // 17
+    EXPECT_EQ(updates, 5) << "an update callback set while resting runs on every frame";
+    EXPECT_TRUE(log.empty());
+    Frames(2);  // 19
+    EXPECT_NEAR(a->localPosition().x, 1.0f + 1.0f / 6, 1e-5) << "the part after the interval starts on time";
+    Frames(11);  // 30
+    EXPECT_EQ(a->localPosition().x, 2.0f);
+    EXPECT_EQ(c->localPosition().x, 1.0f);
+    const std::vector<std::pair<std::string, int>> want = {
+        {"a callback", 18}, {"c complete", 24}, {"a complete", 30}};
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(updates, 18);
+    EXPECT_TRUE(sb.IsValid());
+    EXPECT_TRUE(sd.IsValid());
+}
 TEST_F(TweenTest, YoyoAndRestartLoopsShowExactEndsAfterEachLoop) {
     Transform* a = Obj("yoyo");
     Transform* b = Obj("restart");
