@@ -53,11 +53,13 @@ AnimationClip& AnimationClip::Curve(const std::string& path, AnimProperty p, Ani
     for (size_t i = 0; i < floats_.size(); ++i) {
         if (floats_[i].path == path && floats_[i].property == p) {
             floats_[i].curve = std::move(curve);
+            Relength();
             return *this;
         }
     }
     floats_.push_back(FloatTrack{path, p, std::move(curve)});
     floatPath_.push_back(PathIndex(path));
+    Relength();
     return *this;
 }
 
@@ -95,6 +97,7 @@ AnimationClip& AnimationClip::Sprite(float time, const std::string& sprite, cons
         it->sprite = sprite;
     else
         track->keys.insert(it, SpriteKey{time, sprite});
+    Relength();
     return *this;
 }
 
@@ -112,22 +115,27 @@ AnimationClip& AnimationClip::Event(AnimationEvent e) {
     auto it = std::upper_bound(events_.begin(), events_.end(), e.time,
                                [](float t, const AnimationEvent& x) { return t < x.time; });
     events_.insert(it, std::move(e));
+    Relength();
     return *this;
 }
 
 AnimationClip& AnimationClip::SetLength(float seconds) {
     explicitLength_ = std::max(0.0f, seconds);
+    Relength();
     return *this;
 }
 
-float AnimationClip::length() const {
-    if (explicitLength_ >= 0) return explicitLength_;
+void AnimationClip::Relength() {
+    if (explicitLength_ >= 0) {
+        length_ = explicitLength_;
+        return;
+    }
     float len = 0;
     for (auto& t : floats_) len = std::max(len, t.curve.endTime());
     for (auto& t : sprites_)
         if (!t.keys.empty()) len = std::max(len, t.keys.back().time);
     if (!events_.empty()) len = std::max(len, events_.back().time);
-    return len;
+    length_ = len;
 }
 
 // --- AnimationTargets ------------------------------------------------------------------------
@@ -240,46 +248,64 @@ void ClipBinding::Sample(float time) const {
     const AnimationClip& clip = *clip_;
     time = std::clamp(time, 0.0f, clip.length());
     const auto& floats = clip.floatTracks();
-    // Colour channels of one target are gathered and written once.
+    // Colour channels of one target are gathered and written once; so are the position, scale
+    // and rotation of one target, which the tracks of a clip usually give side by side.
     GameObject* colorTarget = nullptr;
     Color color;
     auto flushColor = [&] {
         if (colorTarget) AnimationTargets::SetColor(*colorTarget, color);
         colorTarget = nullptr;
     };
+    enum : unsigned { kPosX = 1, kPosY = 2, kPosZ = 4, kScaleX = 8, kScaleY = 16, kRotZ = 32 };
+    GameObject* moveTarget = nullptr;
+    unsigned moved = 0;  // the kinds above given for moveTarget
+    Vec3 pos, scale;
+    float rot = 0;
+    auto flushMove = [&] {
+        if (moveTarget) {
+            Transform* tr = moveTarget->transform();
+            if (moved & (kPosX | kPosY | kPosZ)) {
+                Vec3 p = tr->localPosition();
+                if (moved & kPosX) p.x = pos.x;
+                if (moved & kPosY) p.y = pos.y;
+                if (moved & kPosZ) p.z = pos.z;
+                tr->SetLocalPosition(p);
+            }
+            if (moved & (kScaleX | kScaleY)) {
+                Vec3 sc = tr->localScale();
+                if (moved & kScaleX) sc.x = scale.x;
+                if (moved & kScaleY) sc.y = scale.y;
+                tr->SetLocalScale(sc);
+            }
+            if (moved & kRotZ) tr->SetLocalRotationZ(rot);
+        }
+        moveTarget = nullptr;
+        moved = 0;
+    };
     for (size_t i = 0; i < floats.size(); ++i) {
         GameObject* go = Target(clip.floatPathIndex(i));
         if (!go) continue;
         const float v = floats[i].curve.Evaluate(time);
-        Transform* tr = go->transform();
-        switch (floats[i].property) {
-            case AnimProperty::PositionX: {
-                Vec3 p = tr->localPosition();
-                tr->SetLocalPosition({v, p.y, p.z});
-                break;
-            }
-            case AnimProperty::PositionY: {
-                Vec3 p = tr->localPosition();
-                tr->SetLocalPosition({p.x, v, p.z});
-                break;
-            }
-            case AnimProperty::PositionZ: {
-                Vec3 p = tr->localPosition();
-                tr->SetLocalPosition({p.x, p.y, v});
-                break;
-            }
-            case AnimProperty::ScaleX: {
-                Vec3 s = tr->localScale();
-                tr->SetLocalScale({v, s.y, s.z});
-                break;
-            }
-            case AnimProperty::ScaleY: {
-                Vec3 s = tr->localScale();
-                tr->SetLocalScale({s.x, v, s.z});
-                break;
-            }
+        const AnimProperty property = floats[i].property;
+        switch (property) {
+            case AnimProperty::PositionX:
+            case AnimProperty::PositionY:
+            case AnimProperty::PositionZ:
+            case AnimProperty::ScaleX:
+            case AnimProperty::ScaleY:
             case AnimProperty::RotationZ:
-                tr->SetLocalRotationZ(v);
+                if (moveTarget != go) {
+                    flushMove();
+                    moveTarget = go;
+                }
+                switch (property) {
+                    case AnimProperty::PositionX: pos.x = v, moved |= kPosX; break;
+                    case AnimProperty::PositionY: pos.y = v, moved |= kPosY; break;
+                    case AnimProperty::PositionZ: pos.z = v, moved |= kPosZ; break;
+                    case AnimProperty::ScaleX: scale.x = v, moved |= kScaleX; break;
+                    case AnimProperty::ScaleY: scale.y = v, moved |= kScaleY; break;
+                    default: rot = v, moved |= kRotZ; break;
+                }
                 break;
             case AnimProperty::ColorR:
             case AnimProperty::ColorG:
@@ -290,15 +316,16 @@ void ClipBinding::Sample(float time) const {
                     if (!AnimationTargets::GetColor(*go, color)) break;
                     colorTarget = go;
                 }
-                float* ch = floats[i].property == AnimProperty::ColorR   ? &color.r
-                            : floats[i].property == AnimProperty::ColorG ? &color.g
-                            : floats[i].property == AnimProperty::ColorB ? &color.b
-                                                                         : &color.a;
+                float* ch = property == AnimProperty::ColorR   ? &color.r
+                            : property == AnimProperty::ColorG ? &color.g
+                            : property == AnimProperty::ColorB ? &color.b
+                                                               : &color.a;
                 *ch = v;
                 break;
             }
         }
     }
+    flushMove();
     flushColor();
 
     const auto& sprites = clip.spriteTracks();

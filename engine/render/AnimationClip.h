@@ -96,7 +96,8 @@ public:
     AnimationClip& Event(AnimationEvent e);
     AnimationClip& SetLength(float seconds);
 
-    float length() const;
+    // Kept up to date by every builder call above.
+    float length() const { return length_; }
     const std::vector<FloatTrack>& floatTracks() const { return floats_; }
     const std::vector<SpriteTrack>& spriteTracks() const { return sprites_; }
     const std::vector<AnimationEvent>& events() const { return events_; }  // in time order
@@ -107,6 +108,8 @@ public:
 
 private:
     int PathIndex(const std::string& path);
+    // Works out length_ again after a change.
+    void Relength();
     std::string name_;
     std::vector<FloatTrack> floats_;
     std::vector<SpriteTrack> sprites_;
@@ -114,6 +117,7 @@ private:
     std::vector<std::string> paths_;
     std::vector<int> floatPath_, spritePath_;
     float explicitLength_ = -1;
+    float length_ = 0;
 };
 
 using ClipRef = std::shared_ptr<const AnimationClip>;

@@ -94,6 +94,13 @@ void AnimatorController::Resolve() {
         }
         resolved_.push_back(std::move(r));
     }
+    fromState_.assign(states_.size(), {});
+    for (size_t s = 0; s < states_.size(); ++s) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t k = 0; k < resolved_.size(); ++k)
+                if (pass == 0 ? resolved_[k].from == kAnyState : resolved_[k].from == int(s))
+                    fromState_[s].push_back(int(k));
+    }
 }
 
 // --- Animator --------------------------------------------------------------------------------
@@ -220,19 +227,16 @@ void Animator::Evaluate(bool withExitTime) {
         const float len = StateLength(state_);
         const double norm = len > 0 ? time_ / len : 1.0;
         const AnimatorController::ResolvedTransition* taken = nullptr;
-        for (int pass = 0; pass < 2 && !taken; ++pass) {
-            for (size_t k = 0; k < transitions.size(); ++k) {
-                const AnimatorTransition& t = transitions[k];
-                const auto& r = resolved[k];
-                const bool any = r.from == AnimatorController::kAnyState;
-                if (pass == 0 ? !any : r.from != state_) continue;
-                if (any && r.to == state_) continue;  // any-state transitions never re-enter
-                if (t.hasExitTime && (!withExitTime || norm + kTimeEps < t.exitTime)) continue;
-                if (!t.hasExitTime && t.conditions.empty()) continue;  // would fire for ever
-                if (!ConditionsHold(r)) continue;
-                taken = &r;
-                break;
-            }
+        for (const int k : controller_->transitionsFrom(state_)) {
+            const AnimatorTransition& t = transitions[size_t(k)];
+            const auto& r = resolved[size_t(k)];
+            const bool any = r.from == AnimatorController::kAnyState;
+            if (any && r.to == state_) continue;  // any-state transitions never re-enter
+            if (t.hasExitTime && (!withExitTime || norm + kTimeEps < t.exitTime)) continue;
+            if (!t.hasExitTime && t.conditions.empty()) continue;  // would fire for ever
+            if (!ConditionsHold(r)) continue;
+            taken = &r;
+            break;
         }
         if (!taken) break;
         const int target = taken->to;
@@ -260,11 +264,12 @@ void Animator::Update() {
     advanced_ = true;
     const int state = state_;
     double t = time_;
-    const bool alive =
+    if (clip->events().empty())
+        t += std::max(0.0, dt);  // no events to fire: only the time moves
+    else
         AdvanceClipTime(*clip, *gameObject(), t, std::max(0.0, dt), clip->loop, first,
                         [this, serial] { return entrySerial_ == serial && isActiveAndEnabled(); });
     if (entrySerial_ != serial || !isActiveAndEnabled()) return;  // a handler moved the animator on
-    (void)alive;
     time_ = t;
     const float len = clip->length();
     double sampleAt = time_;

@@ -107,6 +107,9 @@ public:
         std::vector<ResolvedCondition> conditions;
     };
     const std::vector<ResolvedTransition>& resolved() const { return resolved_; }
+    // The transitions an animator in this state tests, in the order it tests them: those from
+    // any state, then the state's own, each in declaration order.
+    const std::vector<int>& transitionsFrom(int state) const { return fromState_[size_t(state)]; }
 
 private:
     void Resolve();
@@ -114,6 +117,7 @@ private:
     std::vector<ParamDef> params_;
     std::vector<AnimatorTransition> transitions_;
     std::vector<ResolvedTransition> resolved_;  // per transition
+    std::vector<std::vector<int>> fromState_;   // per state
     int default_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,86 @@ TEST_F(AnimatorTest, ABindingWritesNoTargetMarkedForDestructionSinceItsLastSampl
     binding.Bind(ringOnly, go);
     binding.Sample(0.25f);
     EXPECT_FLOAT_EQ(ring->transform()->localPosition().y, 0.25f);
+}
+
+// The pose of one target is gathered over its tracks and written once; tracks of several
+// targets may come in any order, and what no track drives keeps its value.
+TEST_F(AnimatorTest, ASampleWritesEveryTrackOfEveryTargetAndNothingElse) {
+    auto* star = GameObject::Create("star", go->transform());
+    auto* ring = GameObject::Create("ring", go->transform());
+    star->transform()->SetLocalPosition({5, 6, 7});
+    star->transform()->SetLocalScale({2, 3, 4});
+    ring->transform()->SetLocalPosition({8, 9, 10});
+    ring->transform()->SetLocalRotationZ(45);
+    auto clip = Clip("pose", 1.0f);
+    clip->Linear("star", AnimProperty::PositionX, {{0, 0}, {1, 1}})
+        .Linear("ring", AnimProperty::PositionY, {{0, 0}, {1, 2}})
+        .Linear("star", AnimProperty::ScaleY, {{0, 0}, {1, 4}})
+        .Linear("star", AnimProperty::RotationZ, {{0, 0}, {1, 90}})
+        .Linear("ring", AnimProperty::ScaleX, {{0, 1}, {1, 3}})
+        .Linear("star", AnimProperty::PositionZ, {{0, 0}, {1, -2}})
+        .Linear("", AnimProperty::PositionY, {{0, 0}, {1, 10}});
+    engine::ClipBinding binding;
+    binding.Bind(clip, go);
+    binding.Sample(0.5f);
+    EXPECT_EQ(star->transform()->localPosition(), engine::Vec3(0.5f, 6, -1));
+    EXPECT_EQ(star->transform()->localScale(), engine::Vec3(2, 2, 4));
+    EXPECT_FLOAT_EQ(star->transform()->localRotationZ(), 45);
+    EXPECT_EQ(ring->transform()->localPosition(), engine::Vec3(8, 1, 10));
+    EXPECT_EQ(ring->transform()->localScale(), engine::Vec3(2, 1, 1));
+    EXPECT_FLOAT_EQ(ring->transform()->localRotationZ(), 45) << "no track drives the ring's rotation";
+    EXPECT_EQ(go->transform()->localPosition(), engine::Vec3(0, 5, 0));
+}
+
+// Transitions out of a state are tested from lists kept per state: those from any state first,
+// then the state's own, each in the order declared. The transitions share one trigger, so the
+// first one taken consumes it and the animator stays where that one led.
+TEST_F(AnimatorTest, AnyStateTransitionsComeFirstThenTheStatesOwnInDeclarationOrder) {
+    struct Case {
+        bool withAny;
+        const char* expect;
+    };
+    for (const Case c : {Case{true, "D"}, Case{false, "B"}}) {
+        auto ctl = std::make_shared<AnimatorController>();
+        ctl->State("A", Clip("a", 1.0f, true))
+            .Transition("A", "B", {AnimatorCondition::Trigger("GO")})
+            .Transition("A", "C", {AnimatorCondition::Trigger("GO")});
+        if (c.withAny) ctl->Transition("*", "D", {AnimatorCondition::Trigger("GO")});
+        ctl->State("B", Clip("b", 1.0f)).State("C", Clip("c", 1.0f)).State("D", Clip("d", 1.0f)).Trigger("GO");
+        auto* a = GameObject::Create("chooser")->AddComponent<Animator>();
+        a->SetController(ctl);
+        a->SetTrigger("GO");
+        EXPECT_EQ(a->currentStateName(), c.expect) << (c.withAny ? "with" : "without") << " an any-state transition";
+        EXPECT_FALSE(a->GetBool("GO"));
+    }
+}
+
+// A clip's length is kept, not worked out on each read: every builder call must move it.
+TEST_F(AnimatorTest, AClipsLengthFollowsEveryChangeToIt) {
+    AnimationClip clip("grow");
+    EXPECT_EQ(clip.length(), 0.0f);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float length;
+    };
+    const Step steps[] = {
+        {"a curve", [&] { clip.Linear("", AnimProperty::PositionX, {{0, 0}, {0.5f, 1}}); }, 0.5f},
+        {"the curve replaced by a shorter one", [&] { clip.Linear("", AnimProperty::PositionX, {{0, 0}, {0.2f, 1}}); },
+         0.2f},
+        {"a sprite key", [&] { clip.Sprite(0.8f, "star"); }, 0.8f},
+        {"an event", [&] { clip.Event(1.2f, "Pop"); }, 1.2f},
+        {"a scale run", [&] { clip.ScaleLinear({{0, 1}, {1.5f, 2}}); }, 1.5f},
+        {"an alpha run", [&] { clip.AlphaLinear({{0, 1}, {1.7f, 0}}, "child"); }, 1.7f},
+        {"a curve given whole", [&] { clip.Curve("", AnimProperty::RotationZ, engine::AnimationCurve::Linear(0, 0, 1.9f, 90)); },
+         1.9f},
+        {"a set length", [&] { clip.SetLength(0.3f); }, 0.3f},
+        {"a later event after a set length", [&] { clip.Event(3.0f, "Late"); }, 0.3f},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_FLOAT_EQ(clip.length(), s.length) << "after " << s.what;
+    }
 }
 
 }  // namespace
