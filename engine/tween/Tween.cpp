@@ -126,28 +126,34 @@ struct alignas(64) Node {
     // jump
     float height = 0;
     int jumps = 1;
+    std::function<void()> onComplete;
+    std::function<void()> onUpdate;
+    // What only some kinds use, each on lines of its own, so that recycling a record clears only
+    // what its kind may have set (see Reset).
+    // getter / setter targets
+    std::function<float()> getF;
+    std::function<void(float)> setF;
+    std::function<Color()> getC;
+    std::function<void(Color)> setC;
+    // path
+    std::vector<Vec3> path;
+    std::vector<float> pathLen;
+    int resolution = 10;
     // shake
     bool fadeOut = true;
     V4 strength;
     int vibrato = 10;
     int shakeCount = 2;
     float randomness = 90;
-    int shakeSeg = -1;
+    int shakeSeg = -1;  // also set to -1 on a rewind of any tween
     float shakeAngle = 0;
     V4 shakeA, shakeB;
-    // path
-    std::vector<Vec3> path;
-    std::vector<float> pathLen;
-    int resolution = 10;
-    // getter / setter targets
-    std::function<float()> getF;
-    std::function<void(float)> setF;
-    std::function<Color()> getC;
-    std::function<void(Color)> setC;
-    std::function<void()> onComplete;
-    std::function<void()> onUpdate;
 
+    // Back to a free record. The fields of the getter, path and shake kinds are set only for
+    // records of those kinds, so only those clear them (a record's kind is set at its creation
+    // and kept until here); the others leave those lines untouched.
     void Reset() {
+        const Kind was = kind;
         state = State::Free;
         linksChecked = 0;
         kind = Kind::Empty;
@@ -155,7 +161,6 @@ struct alignas(64) Node {
         loopType = LoopType::Restart;
         mask = 7;
         paused = started = relative = additive = listed = fresh = sorted = false;
-        fadeOut = true;
         completing = false;
         hasOnUpdate = false;
         idleLength = idleBelow = 0;
@@ -170,27 +175,37 @@ struct alignas(64) Node {
         link = {};
         tr = nullptr;
         prevByTarget = nextByTarget = 0;
-        from = to = change = last = strength = shakeA = shakeB = V4{};
+        from = to = change = last = V4{};
         height = 0;
         jumps = 1;
-        vibrato = 10;
-        shakeCount = 2;
-        randomness = 90;
-        shakeSeg = -1;
-        shakeAngle = 0;
-        path.clear();
-        pathLen.clear();
-        resolution = 10;
-        getF = nullptr;
-        setF = nullptr;
-        getC = nullptr;
-        setC = nullptr;
         onComplete = nullptr;
         onUpdate = nullptr;
         children.clear();
         seqDuration = lastStart = 0;
         seqLoop = 0;
         firstOpen = 0;
+        if (was == Kind::Float) {
+            getF = nullptr;
+            setF = nullptr;
+        }
+        if (was == Kind::Col || was == Kind::Alpha) {
+            getC = nullptr;
+            setC = nullptr;
+        }
+        if (was == Kind::Path || was == Kind::PathLocal) {
+            path.clear();
+            pathLen.clear();
+            resolution = 10;
+        }
+        if (was == Kind::ShakePos || was == Kind::ShakeRot || was == Kind::ShakeScale) {
+            fadeOut = true;
+            strength = shakeA = shakeB = V4{};
+            vibrato = 10;
+            shakeCount = 2;
+            randomness = 90;
+            shakeSeg = -1;
+            shakeAngle = 0;
+        }
     }
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -829,6 +831,47 @@ TEST_F(TweenTest, ColourAndAlphaThroughGetterAndSetter) {
     Frames(6);
     EXPECT_EQ(sign, (Color{0, 0, 0, 1}));
     EXPECT_EQ(Tweens::Kill(&key), 1);
+}
+
+// A recycled record clears only the fields its own kind sets; whatever the getters, setters
+// and callbacks of a finished or killed tween hold must still be let go.
+TEST_F(TweenTest, AFinishedOrKilledTweenLetsGoOfWhatItsFunctionsHold) {
+    Transform* tr = Obj();
+    auto token = std::make_shared<int>(0);
+    using Start = std::function<TweenRef(std::shared_ptr<int>)>;
+    const std::pair<const char*, Start> kinds[] = {
+        {"float", [](std::shared_ptr<int> t) {
+             return Tweens::To([t] { return float(*t); }, [t](float v) { *t = int(v); }, 3.0f, 0.1f);
+         }},
+        {"colour", [](std::shared_ptr<int> t) {
+             return Tweens::ColorTo([t] { return Color{}; }, [t](Color) { ++*t; }, Color::White(), 0.1f);
+         }},
+        {"alpha", [](std::shared_ptr<int> t) {
+             return Tweens::AlphaTo([t] { return Color{}; }, [t](Color) { ++*t; }, 1.0f, 0.1f);
+         }},
+        {"delayed call", [](std::shared_ptr<int> t) { return Tweens::DelayedCall(0.1f, [t] { ++*t; }); }},
+        {"update callback", [tr](std::shared_ptr<int> t) { return Tweens::Scale(tr, 2.0f, 0.1f).OnUpdate([t] { ++*t; }); }},
+        {"path", [tr](std::shared_ptr<int> t) {
+             return Tweens::Path(tr, {{1, 0, 0}, {1, 1, 0}}, 0.1f).OnComplete([t] { ++*t; });
+         }},
+        {"shake", [tr](std::shared_ptr<int> t) {
+             return Tweens::ShakePosition(tr, 0.1f, {0.2f, 0.2f, 0}).OnComplete([t] { ++*t; });
+         }},
+    };
+    for (bool kill : {false, true}) {
+        for (const auto& [name, start] : kinds) {
+            TweenRef t = start(token);
+            ASSERT_TRUE(t.IsValid()) << name;
+            EXPECT_GT(token.use_count(), 1) << name;
+            if (kill) {
+                Frames(2);
+                t.Kill();
+            }
+            Frames(8);
+            EXPECT_FALSE(t.IsValid()) << name;
+            EXPECT_EQ(token.use_count(), 1) << name << (kill ? ", killed" : ", finished");
+        }
+    }
 }
 
 TEST_F(TweenTest, PoolGrowsPastItsCapacityWithOneWarning) {
