@@ -541,7 +541,15 @@ TEST_F(InputTest, KeptColliderBoundsNeverTurnAwayAPointTheShapeHolds) {
     objects[8]->transform()->SetParent(parent->transform(), false);
     parent->transform()->SetLocalRotationZ(15);
     compare("the parent moved and turned, a far collider brought under it");
-    // More changes than the log of moves keeps, and a moved object gone before the next test.
+    // A world matrix worked out elsewhere between a change and the test, then changed again
+    // from above: each change still counts.
+    objects[1]->transform()->SetLocalPosition({2.1f, -1.4f, 0});
+    (void)objects[1]->transform()->WorldMatrix();
+    parent->transform()->SetLocalPosition({-1.0f, 0.8f, 0});
+    (void)objects[7]->transform()->position();
+    parent->transform()->SetLocalRotationZ(-25);
+    compare("changed, worked out elsewhere and changed again");
+    // Many changes at once, and a changed object gone before the next test.
     std::vector<GameObject*> crowd;
     for (int i = 0; i < 1100; ++i) {
         crowd.push_back(GameObject::Create("Crowd"));
@@ -551,7 +559,7 @@ TEST_F(InputTest, KeptColliderBoundsNeverTurnAwayAPointTheShapeHolds) {
     compare("a crowd far away", 7);
     for (GameObject* o : crowd) o->transform()->SetLocalPosition(o->transform()->localPosition() + Vec3{0, 1, 0});
     objects[1]->transform()->SetLocalPosition({2.3f, -1.2f, 0});
-    compare("more moves than the log keeps", 7);
+    compare("many moves", 7);
     objects[2]->transform()->SetLocalPosition({2.8f, -2.2f, 0});
     crowd[0]->transform()->SetLocalPosition({0, 0, 0});
     GameObject::DestroyImmediate(crowd[0]);
