@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
 #include "engine/app/Time.h"
 #include "engine/render/Camera.h"
@@ -91,15 +93,31 @@ void MakeBounds(BoundsBox& b, const Collider2D& c) {
     b.y1 = y1 + margin;
 }
 
-// False only when the point lies outside the box (a NaN point is never turned away here).
-inline bool BoxMayHold(const BoundsBox& b, Vec2 w) { return !(w.x < b.x0 || w.x > b.x1 || w.y < b.y0 || w.y > b.y1); }
+// False only when the point lies outside the box (a NaN point is never turned away here). The
+// four tests are joined without branching: nearly every box of a walk fails one of them, and
+// which one varies from box to box.
+inline bool BoxMayHold(const BoundsBox& b, Vec2 w) {
+    return !((w.x < b.x0) | (w.x > b.x1) | (w.y < b.y0) | (w.y > b.y1));
+}
+
+// Whether a live component is a pointer handler. That depends on its type alone, so each type
+// is cast once and the answer kept (a UI root has the pointer kind without being a handler).
+bool IsPointerHandler(const Component& c) {
+    static std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, handler] : known)
+        if (t == type) return handler;
+    const bool handler = dynamic_cast<const PointerHandler*>(&c) != nullptr;
+    known.emplace_back(type, handler);
+    return handler;
+}
 
 bool HasLiveHandler(const GameObject* o) {
     // Every pointer handler is given the pointer kind when it is added, so an object that
     // never had one is passed over without a cast.
     if (!o->MayHave(kKindPointer)) return false;
     for (const auto& c : o->components())
-        if (c->IsKind(kKindPointer) && c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return true;
+        if (c->IsKind(kKindPointer) && c->isActiveAndEnabled() && IsPointerHandler(*c)) return true;
     return false;
 }
 }  // namespace

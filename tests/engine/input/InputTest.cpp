@@ -38,6 +38,12 @@ private:
     }
 };
 
+// Has the pointer kind, as a UI root has, without taking pointer events.
+class PointerKindOnly : public Component {
+public:
+    PointerKindOnly() { AddKind(kKindPointer); }
+};
+
 // A stand-in for the UI kit: hits its objects wherever their screen rectangle contains the point.
 class RectRaycaster : public PointerRaycaster {
 public:
@@ -279,6 +285,25 @@ TEST_F(InputTest, EventsReachOnlyActiveEnabledHandlersUpTheParentChain) {
     Frames(30);
     Tap(At(1, 1));
     EXPECT_TRUE(Take().empty());
+
+    // A component with the pointer kind that takes no events (as a UI root has) does not make
+    // its object a target, neither on the first look nor on the later ones.
+    probe->SetEnabled(true);
+    GameObject* middle = GameObject::Create("Middle", cell->transform());
+    middle->AddComponent<PointerKindOnly>();
+    sprite->transform()->SetParent(middle->transform());
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"Cell:enter"}));
+    for (int i = 0; i < 2; ++i) {
+        Tap(At(1, 1));
+        Move(At(5, 5));
+        Move(At(1, 1));
+        EXPECT_EQ(Take(), (V{"Cell:down", "Cell:up", "Cell:click1", "Cell:exit", "Cell:enter"}));
+        Frames(30);
+    }
+    middle->AddComponent<Probe>();  // now the nearest handler up the chain
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"Cell:exit", "Middle:enter"}));
 }
 
 // Counts how often the pointer's hits are asked for; hits nothing.
