@@ -129,6 +129,7 @@ void Transform::MarkWorldDirty() {
     if (subtreeDirty_) return;
     worldDirty_ = true;
     subtreeDirty_ = true;
+    if (hitsInTree_) NoteHitTransformMoved(owner_);
     for (Transform* c : children_) c->MarkWorldDirty();
 }
 
