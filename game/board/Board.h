@@ -75,7 +75,7 @@ public:
     int SeleteDropIndex = 0;
     int PanelBrustingCount = 0;
     bool IsMatchingCheck = false;
-    bool IsMatchBrust = false;
+    bool IsMatchBrust = false;  // setting it also sets MatchManager::m_burstsFlagged
     bool IsItemBrusting = false;
     bool IsDropAnim = false;
     bool IsWarpInBoard = false;

@@ -304,6 +304,9 @@ public:
 
     // --- matching, score, combo (MatchManager_Matching.cpp) ----------------------------------
     void MatchBrust(const std::vector<Board*>& list);
+    // Set whenever a cell's IsMatchBrust is set; cleared by MatchBrust once it has looked at
+    // every cell. While it is clear no cell is flagged, and MatchBrust has nothing to look for.
+    bool m_burstsFlagged = false;
     void ScoreTextShow(int score, Board* bd, ColorType color);
     void ComboPlus(bool sound);
     void ComboText();

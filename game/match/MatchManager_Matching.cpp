@@ -12,6 +12,10 @@
 #include "game/presentation/UI_ThreeMatch.h"
 
 void MatchManager::MatchBrust(const std::vector<Board*>& list) {
+    if (!m_burstsFlagged) return;
+    // Cleared before the walk, which clears every cell's flag: a flag set by a burst on the
+    // way is seen by the next call, as it would be without the skip.
+    if (&list == &m_ListBoard) m_burstsFlagged = false;
     for (Board* bd : list) {
         if (!bd->IsMatchBrust) continue;
         bd->IsMatchBrust = false;

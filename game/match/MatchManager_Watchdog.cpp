@@ -57,12 +57,15 @@ void MatchManager::WatchSettle() {
 
 void MatchManager::CheckBusyCells() {
     if (m_busyFrames.size() != m_ListBoard.size()) m_busyFrames.assign(m_ListBoard.size(), 0);
+    // No branch on what the cells hold, so that the reads of the 81 cells overlap instead of
+    // waiting for each other.
     for (size_t i = 0; i < m_ListBoard.size(); ++i) {
         const Board* b = m_ListBoard[i];
-        const bool busy = b->IsItemBrusting || b->PanelBrustingCount > 0 || b->IsDropAnim;
+        const int busy = int(b->IsItemBrusting) | int(b->PanelBrustingCount > 0) | int(b->IsDropAnim);
         int& n = m_busyFrames[i];
-        n = busy ? n + 1 : 0;
-        if (n != kBusyWatchdogFrames) continue;
+        n = (n + 1) * busy;
+        if (n != kBusyWatchdogFrames) [[likely]]
+            continue;
         engine::Log::Error("MatchManager: cell " + std::to_string(b->X) + "," + std::to_string(b->Y) +
                            " has been busy for 30 s; a burst or combine never called its completion");
         assert(!"a cell stayed busy past the watchdog");

@@ -87,6 +87,7 @@ void MatchingStep::AcceptShape(int priority, Board* bd) {
     list_x = group;
 
     bool jam = false;
+    if (MatchMgr) MatchMgr->m_burstsFlagged = true;
     for (Board* b : group) {
         b->IsMatchingCheck = false;
         b->IsMatchBrust = true;
@@ -179,14 +180,27 @@ void MatchingStep::CheckMatchCondition(const std::vector<Board*>& list, bool bur
     // another cell (then at every cell, as a full pass would).
     const size_t n = list.size();
     if (m_flagged.size() < n) m_flagged.resize(n);
-    bool anyFlagged = false;
-    for (size_t i = 0; i < n; ++i) anyFlagged |= (m_flagged[i] = list[i]->IsMatchingCheck);
+    if (m_flaggedAt.size() < n) m_flaggedAt.resize(n);
+    // Without a branch on the flags, so that the reads of the cells overlap.
+    size_t flaggedCount = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const bool f = list[i]->IsMatchingCheck;
+        m_flagged[i] = f;
+        m_flaggedAt[flaggedCount] = uint32_t(i);
+        flaggedCount += f;
+    }
     if (m_searches.size() < n) m_searches.resize(n);
     ++m_boardState;
     bool everyCell = false;
-    for (int r = anyFlagged ? 6 : -1; r >= 0; --r) {
+    for (int r = flaggedCount ? 6 : -1; r >= 0; --r) {
+        size_t next = 0;  // the first entry of m_flaggedAt not yet passed in this pass
         for (size_t i = 0; i < n; ++i) {
-            if (!everyCell && !m_flagged[i]) continue;
+            if (!everyCell) {
+                // Straight to the next cell flagged at the start (in list order).
+                while (next < flaggedCount && m_flaggedAt[next] < i) ++next;
+                if (next == flaggedCount) break;
+                i = m_flaggedAt[next];
+            }
             Board* bd = list[i];
             if (!bd->IsMatchingCheck || bd->IsDropAnim || bd->IsItemBrusting || !bd->IsNowItemMatch())
                 continue;
@@ -209,7 +223,7 @@ void MatchingStep::CheckMatchCondition(const std::vector<Board*>& list, bool bur
                     if (!m_flagged[k] && list[k]->IsMatchingCheck) everyCell = true;
         }
     }
-    if (anyFlagged)
+    if (flaggedCount)
         for (Board* bd : list) bd->IsMatchingCheck = false;
     if (burst) MatchMgr->MatchBrust(list);
 }

@@ -35,6 +35,7 @@ private:
     };
     std::vector<Searches> m_searches;  // by position in the scanned list
     std::vector<uint8_t> m_flagged;    // the cells flagged when the scan began
+    std::vector<uint32_t> m_flaggedAt; // their positions in the list, in order
     uint64_t m_boardState = 0;         // moves at each scan and at each shape taken
     bool ShapeTest(int priority, Board* bd);
     void AcceptShape(int priority, Board* bd);

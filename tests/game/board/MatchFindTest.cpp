@@ -137,6 +137,7 @@ TEST_F(MatchFindTest, TheMatchScanStartsShapesOnlyOnFlaggedCells) {
         {"the first cell", {{0, 0}}, topLeft},
         {"the last cell", {{8, 8}}, bottomRight},
         {"a cell of no line", {{4, 4}}, {}},
+        {"cells far apart", {{4, 4}, {0, 0}, {5, 5}, {8, 8}}, {{0, 0}, {1, 0}, {2, 0}, {6, 8}, {7, 8}, {8, 8}}},
     };
     for (const Case& c : cases) {
         for (Board* b : match->m_ListBoard) b->IsMatchingCheck = b->IsMatchBrust = false;
@@ -150,6 +151,25 @@ TEST_F(MatchFindTest, TheMatchScanStartsShapesOnlyOnFlaggedCells) {
         std::sort(bursts.begin(), bursts.end());
         EXPECT_EQ(bursts, c.bursts) << c.what;
     }
+}
+
+// Bonus time scans without bursting and scores the flagged cells itself; a flag it leaves
+// goes off with the next scan that bursts, though that scan takes no shape of its own.
+TEST_F(MatchFindTest, BurstFlagsLeftByAScanGoOffWithTheNextBurstingScan) {
+    Script({{0, 0}, {1, 0}, {2, 0}});
+    MatchingStep step;
+    step.MatchMgr = match;
+    for (Board* b : match->m_ListBoard) b->IsMatchingCheck = b->IsMatchBrust = false;
+    At(0, 0)->IsMatchingCheck = true;
+    step.CheckMatchCondition(match->m_ListBoard, false);
+    for (int x = 0; x < 3; ++x) ASSERT_TRUE(At(x, 0)->IsMatchBrust) << x;
+    step.CheckMatchCondition(match->m_ListBoard, true);
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_FALSE(At(x, 0)->IsMatchBrust) << x;
+        EXPECT_TRUE(At(x, 0)->IsItemBrusting) << x << ",0 did not burst";
+    }
+    EXPECT_FALSE(At(3, 0)->IsItemBrusting);
+    EXPECT_TRUE(Settle());
 }
 
 }  // namespace

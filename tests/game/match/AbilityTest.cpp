@@ -528,7 +528,8 @@ namespace {
 class BusyWatchdogTest : public testsupport::MatchHarness {};
 
 // A burst that never calls its completion leaves its cell busy; past the watchdog's 30 s the
-// match controller says so as an error.
+// match controller says so as an error. Each way a cell is busy counts, and one idle frame
+// starts the count again.
 TEST_F(BusyWatchdogTest, ACellBusyForThirtySecondsIsReported) {
 #ifndef NDEBUG
     GTEST_SKIP() << "the watchdog asserts in debug builds";
@@ -538,14 +539,29 @@ TEST_F(BusyWatchdogTest, ACellBusyForThirtySecondsIsReported) {
     engine::Log::SetSink([&](engine::LogLevel level, std::string_view m) {
         if (level == engine::LogLevel::Error) errors.emplace_back(m);
     });
-    At(2, 2)->IsItemBrusting = true;
-    Frames(MatchManager::kBusyWatchdogFrames - 1);
-    EXPECT_TRUE(errors.empty());
-    Frames(1);
+    struct Case {
+        const char* what;
+        void (*busy)(Board*, bool);
+    } cases[] = {
+        {"bursting", [](Board* b, bool on) { b->IsItemBrusting = on; }},
+        {"falling", [](Board* b, bool on) { b->IsDropAnim = on; }},
+        {"a panel bursting", [](Board* b, bool on) { b->PanelBrustingCount = on ? 1 : 0; }},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        c.busy(At(2, 2), true);
+        Frames(MatchManager::kBusyWatchdogFrames / 2);
+        c.busy(At(2, 2), false);
+        Frames(1);
+        c.busy(At(2, 2), true);
+        Frames(MatchManager::kBusyWatchdogFrames - 1);
+        EXPECT_TRUE(errors.empty()) << c.what << ": " << (errors.empty() ? "" : errors[0]);
+        Frames(1);
+        c.busy(At(2, 2), false);
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_NE(errors[0].find("cell 2,2"), std::string::npos) << c.what << ": " << errors[0];
+    }
     engine::Log::SetSink(nullptr);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("cell 2,2"), std::string::npos) << errors[0];
-    At(2, 2)->IsItemBrusting = false;
 }
 
 }  // namespace
