@@ -253,7 +253,7 @@ void App::RunFrame() {
     // 9. deferred destruction
     if (scene) scene->FlushDestroyed();
     Audio::Get().Update();
-    Notifications::Get().Update(std::chrono::system_clock::now());
+    if (Notifications& n = Notifications::Get(); n.HasWork()) n.Update(std::chrono::system_clock::now());
 }
 
 void App::Render() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/app/Time.h"
@@ -121,6 +122,9 @@ struct AudioState {
     };
     std::vector<Source> sources;
     std::vector<int> freeSources;
+    // Headless: no playing source ends before this frame (the earliest endFrame of the
+    // sources that play once), so Update has nothing to find until then. Only ever too early.
+    int64_t nextSourceEnd = 0;
     int channels = 0;
 
     std::string music;
@@ -302,11 +306,18 @@ void Audio::Update() {
     // Finished sources and music go idle and drop their clip. Headless, a clip plays in the
     // frames [start, end): between two frames the state is that of the frame just run.
     AudioState& s = S();
-    for (size_t i = 0; i < s.sources.size(); ++i)
-        if (s.sources[i].playing && !s.SourcePlaying(int(i))) {
-            s.sources[i].playing = false;
-            s.sources[i].clip.clear();
+    if (!s.headless || Time::frameCount() >= s.nextSourceEnd) {
+        int64_t next = std::numeric_limits<int64_t>::max();
+        for (size_t i = 0; i < s.sources.size(); ++i) {
+            AudioState::Source& src = s.sources[i];
+            if (src.playing && !s.SourcePlaying(int(i))) {
+                src.playing = false;
+                src.clip.clear();
+            }
+            if (src.playing && !src.loop) next = std::min(next, src.endFrame);
         }
+        s.nextSourceEnd = next;
+    }
     if (s.musicPlaying && !s.MusicPlaying()) {
         s.musicPlaying = false;
         s.music.clear();
@@ -394,6 +405,7 @@ void Audio::Play(int source, const std::string& clip, float volume, bool loop) {
     }
     src.playing = true;
     src.clip = clip;
+    if (!loop) s.nextSourceEnd = std::min(s.nextSourceEnd, src.endFrame);
 }
 
 void Audio::Stop(int source) {

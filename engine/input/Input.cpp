@@ -36,20 +36,28 @@ uint64_t g_colliderSerial = 0;
 
 // The world bounds of each live collider, at the same index as in LiveColliders(): a hit test
 // passes over a collider whose bounds do not hold the point without reading the collider, its
-// object or its transform. An entry is made again when its transform or one above it changed
-// (the move log below says which) or any shape changed (rare: every entry is made again).
-struct LiveBounds {
-    const Transform* transform = nullptr;
-    uint64_t shapeEpoch = 0;
-    bool stale = true;     // made before its transform (or one above) last changed, or never
-    bool bounded = false;  // false: no bounds, always tested in full
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+// object or its transform. The boxes sit apart from the rest in one dense array, so that a walk
+// over them reads nothing else. An entry is made again when its transform or one above it
+// changed (the move log below says which) or its shape changed.
+struct BoundsBox {
+    // A collider without bounds holds every point: it is always tested in full.
+    float x0 = -INFINITY, y0 = -INFINITY, x1 = INFINITY, y1 = INFINITY;
 };
-std::vector<LiveBounds>& LiveBoundsList() {
-    static std::vector<LiveBounds> bounds;
+struct LiveBoundsList {
+    std::vector<BoundsBox> box;
+    std::vector<uint8_t> stale;  // made before its transform (or one above) last changed, or never
+    bool anyStale = false;
+};
+LiveBoundsList& Bounds() {
+    static LiveBoundsList bounds;
     return bounds;
 }
-uint64_t g_shapeEpoch = 1;
+
+void MarkStale(size_t liveIndex) {
+    LiveBoundsList& b = Bounds();
+    b.stale[liveIndex] = 1;
+    b.anyStale = true;
+}
 
 // The objects whose transform changed since the last hit test, when they have a collider or a
 // camera at them or below them. Past its cap (or for an object without a handle) the log gives
@@ -68,13 +76,11 @@ constexpr size_t kMoveLogCap = 1024;
 // stays OverlapPoint, which goes through the world inverse. So they are made wider by a margin
 // far above the rounding between the two ways, and a matrix whose inverse is not well
 // conditioned (scaled to nothing, squeezed flat) gets no bounds at all.
-void MakeBounds(LiveBounds& b, const Collider2D& c) {
-    const Affine2 m = b.transform->WorldMatrix();
-    b.shapeEpoch = g_shapeEpoch;
-    b.stale = false;
-    b.bounded = false;
+void MakeBounds(BoundsBox& b, const Collider2D& c) {
+    b = BoundsBox{};
     Rect local;
     if (!c.LocalBounds(local)) return;
+    const Affine2 m = c.transform()->WorldMatrix();
     const float norm = std::abs(m.a) + std::abs(m.b) + std::abs(m.c) + std::abs(m.d);
     const float det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(norm) || !std::isnormal(det) || !(std::abs(det) >= 1e-2f * norm * norm)) return;
@@ -93,15 +99,10 @@ void MakeBounds(LiveBounds& b, const Collider2D& c) {
     b.x1 = x1 + margin;
     b.y0 = y0 - margin;
     b.y1 = y1 + margin;
-    b.bounded = true;
 }
 
-// False only when the point lies outside the bounds (a NaN point is never turned away here).
-// The move log must have been read (Collider2D::ReadMoves) since the last change.
-bool BoundsMayHold(LiveBounds& b, const Collider2D& c, Vec2 w) {
-    if (b.stale || b.shapeEpoch != g_shapeEpoch) MakeBounds(b, c);
-    return !b.bounded || !(w.x < b.x0 || w.x > b.x1 || w.y < b.y0 || w.y > b.y1);
-}
+// False only when the point lies outside the box (a NaN point is never turned away here).
+inline bool BoxMayHold(const BoundsBox& b, Vec2 w) { return !(w.x < b.x0 || w.x > b.x1 || w.y < b.y0 || w.y > b.y1); }
 
 bool HasLiveHandler(const GameObject* o) {
     // Every pointer handler is given the pointer kind when it is added, so an object that
@@ -127,26 +128,32 @@ const std::vector<Collider2D*>& Collider2D::Live() { return LiveColliders(); }
 
 void Collider2D::SetLive(Collider2D* c, bool live) {
     auto& v = LiveColliders();
-    auto& bounds = LiveBoundsList();
+    LiveBoundsList& bounds = Bounds();
     if (live == (c->liveIndex_ != SIZE_MAX)) return;
     if (live) {
+        // It starts without bounds: the next walk makes them.
         c->liveIndex_ = v.size();
         v.push_back(c);
-        LiveBounds b;
-        b.transform = c->transform();
-        bounds.push_back(b);
+        bounds.box.emplace_back();
+        bounds.stale.push_back(1);
+        bounds.anyStale = true;
         return;
     }
+    const size_t i = c->liveIndex_;
     Collider2D* last = v.back();
-    v[c->liveIndex_] = last;
-    bounds[c->liveIndex_] = bounds.back();
-    last->liveIndex_ = c->liveIndex_;
+    v[i] = last;
+    bounds.box[i] = bounds.box.back();
+    bounds.stale[i] = bounds.stale.back();
+    last->liveIndex_ = i;
     v.pop_back();
-    bounds.pop_back();
+    bounds.box.pop_back();
+    bounds.stale.pop_back();
     c->liveIndex_ = SIZE_MAX;
 }
 
-void Collider2D::ShapeChanged() { ++g_shapeEpoch; }
+void Collider2D::ShapeChanged() {
+    if (liveIndex_ != SIZE_MAX) MarkStale(liveIndex_);
+}
 
 void NoteHitTransformMoved(GameObject* owner) {
     MoveLog& m = Moves();
@@ -164,12 +171,11 @@ void NoteHitTransformMoved(GameObject* owner) {
 }
 
 void Collider2D::MarkMovedBelow(GameObject* o) {
-    auto& bounds = LiveBoundsList();
     if (o->MayHave(kKindCollider))
         for (const auto& comp : o->components())
             if (comp->IsKind(kKindCollider)) {
                 auto* c = static_cast<Collider2D*>(comp.get());
-                if (c->liveIndex_ != SIZE_MAX) bounds[c->liveIndex_].stale = true;
+                if (c->liveIndex_ != SIZE_MAX) MarkStale(c->liveIndex_);
             }
     for (Transform* ch : o->transform()->children())
         if (ch->gameObject()->MayHaveColliderInTree()) MarkMovedBelow(ch->gameObject());
@@ -189,16 +195,44 @@ void Collider2D::ReadMoves() {
         }
         MarkMovedBelow(o);
     }
-    if (m.all)
-        for (LiveBounds& b : LiveBoundsList()) b.stale = true;
+    if (m.all) {
+        LiveBoundsList& b = Bounds();
+        std::fill(b.stale.begin(), b.stale.end(), uint8_t(1));
+        b.anyStale = true;
+    }
     m.all = false;
     m.moved.clear();
 }
 
+void Collider2D::RefreshBounds() {
+    ReadMoves();
+    LiveBoundsList& b = Bounds();
+    if (!b.anyStale) return;
+    const std::vector<Collider2D*>& live = LiveColliders();
+    for (size_t i = 0; i < live.size(); ++i)
+        if (b.stale[i]) {
+            MakeBounds(b.box[i], *live[i]);
+            b.stale[i] = 0;
+        }
+    b.anyStale = false;
+}
+
 bool Collider2D::MayContain(Vec2 world) const {
     if (liveIndex_ == SIZE_MAX) return true;
-    ReadMoves();
-    return BoundsMayHold(LiveBoundsList()[liveIndex_], *this, world);
+    RefreshBounds();
+    return BoxMayHold(Bounds().box[liveIndex_], world);
+}
+
+bool Collider2D::AnyMayContainBelow(Vec2 world, const Transform* root) {
+    RefreshBounds();
+    const std::vector<Collider2D*>& live = LiveColliders();
+    const BoundsBox* box = Bounds().box.data();
+    for (size_t i = 0, n = live.size(); i < n; ++i) {
+        if (!BoxMayHold(box[i], world)) continue;
+        for (const Transform* t = live[i]->transform(); t; t = t->parent())
+            if (t == root) return true;
+    }
+    return false;
 }
 
 void Collider2D::SetOffset(Vec2 o) {
@@ -270,18 +304,19 @@ void ColliderRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
     found.clear();
     // Only live colliders can be hit; the order found does not matter, the sort below decides.
     // Their kept world bounds turn most of them away before the collider is read at all.
-    Collider2D::ReadMoves();
+    Collider2D::RefreshBounds();
     const std::vector<Collider2D*>& live = LiveColliders();
-    std::vector<LiveBounds>& bounds = LiveBoundsList();
-    for (size_t i = 0; i < live.size(); ++i) {
+    const BoundsBox* box = Bounds().box.data();
+    const Vec2 p = w.xy();
+    for (size_t i = 0, n = live.size(); i < n; ++i) {
+        if (!BoxMayHold(box[i], p)) continue;
         Collider2D* c = live[i];
-        if (!BoundsMayHold(bounds[i], *c, w.xy())) continue;
         if (!c->isActiveAndEnabled()) continue;
         GameObject* o = c->gameObject();
         if (!o || o->isDestroyed()) continue;
         int layer = o->layer();
         if (layer < 0 || layer >= 32 || !(layerMask_ & (1u << uint32_t(layer)))) continue;
-        if (!c->OverlapPoint(w.xy())) continue;
+        if (!c->OverlapPoint(p)) continue;
         found.push_back({c, c->transform()->position().z});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {

@@ -110,8 +110,11 @@ public:
     // setter that calls ShapeChanged().
     virtual bool LocalBounds(Rect& /*out*/) const { return false; }
     // False only when the world point certainly lies outside the shape: a quick test against
-    // its world bounds, kept for each live collider until its world matrix or a shape changes.
+    // its world bounds, kept for each live collider until its world matrix or its shape changes.
     bool MayContain(Vec2 world) const;
+    // False only when no live collider at `root` or below it may contain the world point (by
+    // the same kept bounds): a hit walk of that tree would then find nothing.
+    static bool AnyMayContainBelow(Vec2 world, const Transform* root);
     uint64_t serial() const { return serial_; }
     static const std::vector<Collider2D*>& All();
     // The colliders that are active and enabled now, in no particular order.
@@ -120,7 +123,7 @@ public:
 protected:
     Vec2 ToLocal(Vec2 world) const;
     // A shape setter changed what LocalBounds answers: the kept world bounds are made again.
-    static void ShapeChanged();
+    void ShapeChanged();
 
 private:
     friend class GameObject;  // keeps Live() up to date as activation changes
@@ -130,6 +133,8 @@ private:
     static void MarkMovedBelow(GameObject* o);
     // Brings the kept world bounds up to the transforms' changes logged since the last read.
     static void ReadMoves();
+    // Makes again the kept world bounds that are out of date (ReadMoves first).
+    static void RefreshBounds();
     uint64_t serial_;
     Vec2 offset_{0, 0};
     size_t liveIndex_ = SIZE_MAX;  // place in Live(), SIZE_MAX: not there

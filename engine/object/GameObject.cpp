@@ -12,6 +12,17 @@ namespace engine {
 namespace {
 Scene* g_current = nullptr;
 
+// Activation hooks (Awake, OnEnable, OnDisable, OnDestroy) on the stack: while any runs, a
+// component's live state may lag behind its object's for a moment (the pass that runs the
+// hook has not reached it yet).
+int g_activationDepth = 0;
+struct ActivationPass {
+    ActivationPass() { ++g_activationDepth; }
+    ~ActivationPass() { --g_activationDepth; }
+    ActivationPass(const ActivationPass&) = delete;
+    ActivationPass& operator=(const ActivationPass&) = delete;
+};
+
 std::unordered_map<std::string, Scene::TemplateBuilder>& Templates() {
     static std::unordered_map<std::string, Scene::TemplateBuilder> t;
     return t;
@@ -77,6 +88,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         if (colliders || hits) parent_->owner_->CountInTree(-colliders, -hits);
     }
     parent_ = parent;
+    const bool wasActive = owner_->activeInHierarchy_;
     owner_->UpdateActiveInHierarchy();
     Touched();
     // Also without a collider in the subtree: the widgets below a collider give it its depth.
@@ -93,7 +105,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                        ps.z != 0 ? ws.z / ps.z : ws.z};
         Touched();
     }
-    owner_->RefreshHierarchy();
+    // A move that leaves the subtree as active as it was changes no component's live state,
+    // unless an activation pass is under way and has not reached every component yet.
+    if (owner_->activeInHierarchy_ != wasActive || g_activationDepth > 0) owner_->RefreshHierarchy();
 }
 
 Affine2 Transform::LocalMatrix() const {
@@ -214,6 +228,7 @@ void Component::SetEnabled(bool e) {
 
 void Component::RefreshLive() {
     if (destroyed_ || !owner_) return;
+    ActivationPass pass;
     bool objectActive = owner_->activeInHierarchy() && !owner_->destroyPending_;
     if (objectActive && !awoken_) {
         awoken_ = true;
@@ -289,6 +304,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 
 void GameObject::Destroy(GameObject* obj) {
     if (!obj || obj->destroyPending_) return;
+    ActivationPass pass;
     Scene* s = Scene::Current();
     // Mark the whole subtree first so that hooks see a consistent state.
     std::vector<GameObject*> stack{obj};
@@ -353,6 +369,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshHierarchy() {
+    ActivationPass pass;
     // Components may add children or change activation from inside their hooks; iterate by index.
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->RefreshLive();
     for (size_t i = 0; i < transform_.children_.size(); ++i) transform_.children_[i]->owner_->RefreshHierarchy();
@@ -379,6 +396,7 @@ void GameObject::CountInTree(int64_t colliders, int64_t hits) {
 void GameObject::DestroyComponent(Component* c) {
     for (auto& p : components_) {
         if (p.get() != c || c->destroyed_) continue;
+        ActivationPass pass;
         if (c->live_) {
             c->live_ = false;
             BumpSceneStamp();
@@ -490,16 +508,23 @@ bool Scene::WantsHook(const Component* c, Component::Hook h) const {
 }
 
 void Scene::SetListed(Component* c, Component::Hook h, bool listed) {
+    const uint8_t bit = uint8_t(1u << h);
+    if (bool(c->listedHooks_ & bit) == listed) return;  // most calls: nothing to search for
     HookList& hl = hooks_[h];
     auto it = ByCreation(hl.list, c->creationOrder_);
-    const bool there = it != hl.list.end() && *it == c;
-    if (listed && !there) {
+    if (listed) {
         hl.list.insert(it, c);
-        ++hl.version;
-    } else if (!listed && there) {
+        c->listedHooks_ |= bit;
+    } else {
+        if (it == hl.list.end() || *it != c) {
+            Log::Error("Scene::SetListed: a component marked as listed is not in its hook list");
+            c->listedHooks_ &= uint8_t(~bit);
+            return;
+        }
         hl.list.erase(it);
-        ++hl.version;
+        c->listedHooks_ &= uint8_t(~bit);
     }
+    ++hl.version;
 }
 
 void Scene::SetLive(Component* c, bool live) {
@@ -594,9 +619,16 @@ void Scene::FlushDestroyed() {
                 for (Transform* ch : g->transform_.children_) stack.push_back(ch->owner_);
             }
         }
-        for (HookList& hl : hooks_) {
+        for (int h = 0; h < Component::kHookCount; ++h) {
+            HookList& hl = hooks_[h];
+            const uint8_t bit = uint8_t(1u << h);
             const size_t before = hl.list.size();
-            hl.list.erase(std::remove_if(hl.list.begin(), hl.list.end(), [](Component* c) { return c->destroyed_; }),
+            hl.list.erase(std::remove_if(hl.list.begin(), hl.list.end(),
+                                         [bit](Component* c) {
+                                             if (!c->destroyed_) return false;
+                                             c->listedHooks_ &= uint8_t(~bit);
+                                             return true;
+                                         }),
                           hl.list.end());
             if (hl.list.size() != before) ++hl.version;
         }

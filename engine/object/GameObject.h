@@ -257,6 +257,7 @@ private:
     GameObject* owner_ = nullptr;
     uint8_t noHooks_ = 0;    // bit per Hook: the class does nothing there
     uint8_t idleHooks_ = 0;  // bit per Hook: nothing to do there for now
+    uint8_t listedHooks_ = 0;  // bit per Hook: in the scene's list for that hook
     uint32_t kinds_ = 0;   // ComponentKind bits
     bool enabled_ = true;
     bool awoken_ = false;

@@ -249,6 +249,9 @@ void Notifications::CancelAll() { CancelAllScheduled(); }
 void Notifications::Update(std::chrono::system_clock::time_point now) {
     if (permission_ == PermissionStatus::Pending && scriptedAnswer_ != PermissionStatus::Pending)
         permission_ = scriptedAnswer_;
+    // Most frames nothing is due: look before partitioning (which takes a buffer).
+    if (std::none_of(scheduled_.begin(), scheduled_.end(), [now](const Notification& n) { return !(n.fireTime > now); }))
+        return;
     // One pass: the due ones move to the end in their order, then leave together.
     auto firstDue = std::stable_partition(scheduled_.begin(), scheduled_.end(),
                                           [now](const Notification& n) { return n.fireTime > now; });

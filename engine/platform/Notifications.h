@@ -77,6 +77,9 @@ public:
     // Called once per frame with the wall clock: answers a pending permission request and
     // shows the notifications that fell due.
     void Update(std::chrono::system_clock::time_point now);
+    // Whether Update has anything to do: a permission request to answer or a notification
+    // scheduled (the loop reads the wall clock only then).
+    bool HasWork() const { return permission_ == PermissionStatus::Pending || !scheduled_.empty(); }
     // How a due notification is shown (default: notify-send + the log). Tests replace it.
     std::function<void(const Notification&)> show;
 

@@ -275,6 +275,9 @@ void UIRaycaster::Raycast(Vec2 screen, std::vector<PointerHit>& hits) {
     if (!cam) return;  // not active (see IsActive)
     root_->Refresh();
     const Vec2 w = cam->ScreenToWorldPoint({screen.x, screen.y, 0}).xy();
+    // Most of the time no collider of this tree lies anywhere near the pointer: the kept world
+    // bounds of the live colliders say so without the walk over the tree.
+    if (!Collider2D::AnyMayContainBelow(w, root_->transform())) return;
     Collect(*cam, &w, hits);
 }
 

@@ -192,6 +192,45 @@ TEST_F(AudioTest, LoopPlaysUntilStoppedAndARestartReplaces) {
     EXPECT_EQ(ev.back().clip, "blip");
 }
 
+// A source that played once goes idle at its end frame, whatever the other sources play and
+// whenever it started: a volume change then records no clip for it (the frame loop's audio
+// update lets go of the clip), on the very frame IsPlaying turns false.
+TEST_F(AudioTest, EachSourceGoesIdleAtItsOwnEndWhateverTheOthersPlay) {
+    const int loop = A().CreateSource(), song = A().CreateSource(), tick = A().CreateSource(),
+              blip = A().CreateSource();
+    const char* clips[4] = {"blip", "song", "", ""};
+    int idleSeen[4] = {};
+    // Plays at these frames: a long one first, shorter ones later that end before it.
+    struct Start {
+        int frame, source;
+        const char* clip;
+    } starts[] = {{10, tick, "tick"}, {14, blip, "blip"}, {30, tick, "blip"}, {31, tick, "tick"}, {40, blip, "odd"}};
+    A().Play(loop, "blip", 1, true);
+    A().Play(song, "song");
+    for (int f = 0; f < 200; ++f) {
+        for (const Start& st : starts)
+            if (st.frame == f) {
+                A().Play(st.source, st.clip);
+                clips[st.source] = st.clip;
+            }
+        Frames(1);
+        for (int src : {loop, song, tick, blip}) {
+            SCOPED_TRACE(testing::Message() << "frame " << f << ", source " << src);
+            A().SetVolume(src, 1);
+            const bool playing = A().IsPlaying(src);
+            ASSERT_EQ(A().Events().back().clip, playing ? clips[src] : "");
+            if (!playing && clips[src][0]) {
+                ++idleSeen[src];
+                clips[src] = "";
+            }
+        }
+    }
+    EXPECT_EQ(idleSeen[loop], 0);
+    EXPECT_EQ(idleSeen[song], 1);
+    EXPECT_EQ(idleSeen[tick], 2);  // the replaced blip never ends on its own
+    EXPECT_EQ(idleSeen[blip], 2);
+}
+
 TEST_F(AudioTest, MusicFadesOnTheGameClock) {
     A().PlayMusic("song", 0.6f, true, 0.5f);
     EXPECT_TRUE(A().IsMusicPlaying());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -338,6 +339,129 @@ TEST_F(ObjectTest, KeptActiveInHierarchyEqualsAWalkUpTheParentsThroughSwitchesAn
         }
     }
     EXPECT_GT(inactiveSeen, 500);
+}
+
+// Each frame's Update and LateUpdate must reach exactly the components live at its start, once
+// each, and their enable and disable hooks must balance, through switches, moves that change the
+// activity of a subtree and moves that do not, components taken off and objects destroyed.
+TEST_F(ObjectTest, FrameLoopsAndEnableHooksFollowEverySwitchMoveAndRemoval) {
+    struct Worker : Component {
+        int updates = 0, lates = 0, enables = 0, disables = 0;
+        void OnEnable() override { ++enables; }
+        void OnDisable() override { ++disables; }
+        void Update() override { ++updates; }
+        void LateUpdate() override { ++lates; }
+    };
+    struct Quiet : Component {};  // in no frame loop
+    auto isBelow = [](const Transform* t, const Transform* top) {
+        for (; t; t = t->parent())
+            if (t == top) return true;
+        return false;
+    };
+    std::vector<GameObject*> os;
+    std::vector<Worker*> ws;
+    auto make = [&](Transform* parent) {
+        GameObject* o = GameObject::Create("o" + std::to_string(os.size()), parent);
+        os.push_back(o);
+        o->AddComponent<Quiet>();
+        ws.push_back(o->AddComponent<Worker>());
+        ws.push_back(o->AddComponent<Worker>());
+    };
+    for (int i = 0; i < 8; ++i) make(i ? os[size_t(i / 2)]->transform() : nullptr);
+    Frames(1);  // everyone started
+    uint32_t rnd = 4242;
+    auto next = [&rnd](uint32_t n) {
+        rnd = rnd * 1664525u + 1013904223u;
+        return (rnd >> 8) % n;
+    };
+    int quietMoves = 0, checked = 0;
+    for (int step = 0; step < 500; ++step) {
+        GameObject* o = os[next(uint32_t(os.size()))];
+        switch (next(9)) {
+            case 0:
+            case 1: o->SetActive(!o->activeSelf()); break;
+            case 2: {
+                Worker* w = ws[next(uint32_t(ws.size()))];
+                if (w) w->SetEnabled(!w->enabled());
+                break;
+            }
+            case 3:
+            case 4:
+            case 5: {
+                GameObject* p = next(5) == 0 ? nullptr : os[next(uint32_t(os.size()))];
+                if (p && isBelow(p->transform(), o->transform())) break;
+                const bool before = o->activeInHierarchy();
+                o->transform()->SetParent(p ? p->transform() : nullptr, next(2) == 0);
+                quietMoves += o->activeInHierarchy() == before;
+                break;
+            }
+            case 6:
+                if (os.size() < 24) make(o->transform());
+                break;
+            case 7:
+                for (Worker*& w : ws)
+                    if (w && w->gameObject() == o && next(3) == 0) {
+                        o->DestroyComponent(w);
+                        w = nullptr;
+                        break;
+                    }
+                break;
+            default:
+                if (next(6) == 0 && os.size() > 3 + size_t(std::count_if(os.begin(), os.end(), [&](GameObject* x) {
+                                                      return isBelow(x->transform(), o->transform());
+                                                  }))) {
+                    for (Worker*& w : ws)
+                        if (w && isBelow(w->transform(), o->transform())) w = nullptr;
+                    std::erase_if(os, [&](GameObject* x) { return isBelow(x->transform(), o->transform()); });
+                    GameObject::Destroy(o);
+                }
+        }
+        if (step % 3 != 0) continue;
+        std::vector<Worker*> live;
+        for (Worker* w : ws)
+            if (w) {
+                SCOPED_TRACE(testing::Message() << "step " << step << ", " << w->gameObject()->name());
+                ASSERT_EQ(w->enables - w->disables, w->isActiveAndEnabled() ? 1 : 0);
+                w->updates = w->lates = 0;
+                if (w->isActiveAndEnabled()) live.push_back(w);
+            }
+        Frames(1);
+        for (Worker* w : ws)
+            if (w) {
+                SCOPED_TRACE(testing::Message() << "step " << step << ", " << w->gameObject()->name());
+                const int want = std::find(live.begin(), live.end(), w) != live.end() ? 1 : 0;
+                ASSERT_EQ(w->updates, want);
+                ASSERT_EQ(w->lates, want);
+                checked += want;
+            }
+    }
+    EXPECT_GT(quietMoves, 50);
+    EXPECT_GT(checked, 500);
+}
+
+// A move from inside an activation hook finds the rest of the pass not done yet: the object's
+// other components come live at once, as they would without the move.
+TEST_F(ObjectTest, AMoveFromInsideAnEnableHookStillBringsTheOtherComponentsLive) {
+    struct Mover : Component {
+        Transform* to = nullptr;
+        Component* sibling = nullptr;
+        bool siblingLive = false;
+        void OnEnable() override {
+            transform()->SetParent(to);
+            siblingLive = sibling->isActiveAndEnabled();
+        }
+    };
+    struct Other : Component {};
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    GameObject* o = GameObject::Create("o", a->transform());
+    o->SetActive(false);
+    auto* mover = o->AddComponent<Mover>();
+    mover->to = b->transform();
+    mover->sibling = o->AddComponent<Other>();
+    o->SetActive(true);
+    EXPECT_EQ(o->transform()->parent(), b->transform());
+    EXPECT_TRUE(mover->siblingLive);
 }
 
 TEST_F(ObjectTest, TemplatesBuildNewTrees) {

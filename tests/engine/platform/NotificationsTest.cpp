@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "engine/app/Loop.h"
 #include "engine/core/Log.h"
 #include "engine/res/TestTempDir.h"
 #include "support/DiskFaults.h"
@@ -173,6 +174,46 @@ TEST_F(NotificationsTest, APileThatFellDueShowsItsLatestFewWithOneLogLine) {
     EXPECT_TRUE(Logged("50 fell due"));
     ASSERT_EQ(n().Scheduled().size(), 1u);
     EXPECT_EQ(n().Scheduled()[0].title, "later");
+}
+
+// The frame loop looks at the wall clock only while there is something to do, and then on the
+// next frame: a permission request is answered, and what falls due shows, once, in the order it
+// fell due; what is not due yet stays.
+TEST_F(NotificationsTest, TheFrameLoopAnswersARequestAndShowsWhatFallsDue) {
+    engine::AppConfig cfg;
+    cfg.headless = true;
+    cfg.seed = 7;
+    cfg.resourcesDir = CRUMBFALL_RESOURCES_DIR;
+    engine::App app(cfg);
+    ASSERT_TRUE(app.Init());
+    n().Open(dir.path());
+    n().ScriptPermissionAnswer(engine::PermissionStatus::Denied);
+    n().RequestPermission();
+    EXPECT_EQ(n().permission(), engine::PermissionStatus::Pending);
+    app.RunFrames(1);
+    EXPECT_EQ(n().permission(), engine::PermissionStatus::Denied);
+
+    app.RunFrames(3);  // nothing to do
+    EXPECT_TRUE(shown.empty());
+    const auto now = system_clock::now();
+    for (const auto& [title, when] : {std::pair{"soon", now + milliseconds(150)}, std::pair{"past", now - minutes(1)},
+                                      std::pair{"later", now + hours(1)}}) {
+        Notification x;
+        x.title = title;
+        x.fireTime = when;
+        n().Send(x);
+    }
+    app.RunFrames(1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "past");
+    while (system_clock::now() < now + milliseconds(200)) app.RunFrames(1);
+    app.RunFrames(1);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "soon");
+    ASSERT_EQ(n().Scheduled().size(), 1u);
+    EXPECT_EQ(n().Scheduled()[0].title, "later");
+    app.RunFrames(5);
+    EXPECT_EQ(shown.size(), 2u);
 }
 
 }  // namespace

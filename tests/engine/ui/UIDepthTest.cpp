@@ -177,3 +177,74 @@ TEST_F(UIDepthTest, ClippedAwayWidgetsNeitherDrawNorTakeHits) {
 }
 
 }  // namespace
+
+// The UI hit test passes over a tree when the kept bounds of the live colliders say none of the
+// tree's colliders holds the point. That must never lose a hit: at every point of a grid, the
+// hits must be exactly the tree's colliders (all of them, in their order) that hold the point.
+TEST_F(UIDepthTest, ATreeIsPassedOverOnlyWhereNoneOfItsCollidersHoldsThePoint) {
+    GameObject* group = Child("group", nullptr, {-120, 60});
+    GameObject* inner = Child("inner", group->transform(), {40, -30});
+    inner->transform()->SetLocalRotationZ(30);
+    inner->transform()->SetLocalScale({1.5f, 0.8f, 1});
+    UISprite* a = Sprite("red", {0, 0}, {80, 60}, 1, group->transform());
+    UISprite* b = Sprite("blue", {30, 10}, {50, 90}, 2, inner->transform());
+    UISprite* c = Sprite("green", {150, -100}, {120, 40}, 0);
+    for (UISprite* s : {a, b, c}) s->SetAutoResizeCollider(true);
+    GameObject* deep = Child("deep", b->transform(), {-20, -40});
+    deep->AddComponent<CircleCollider2D>()->SetRadius(25);
+    // Colliders of another tree over the same points: they are no hits of this root.
+    GameObject* outside = GameObject::Create("outside");
+    outside->SetLayer(kLayerUI);
+    UISprite* o = Sprite("red", {0, 0}, {500, 500}, 9, outside->transform());
+    o->gameObject()->SetLayer(kLayerUI);
+    o->SetAutoResizeCollider(true);
+    Frames(1);
+
+    UIRaycaster* ray = root->raycaster();
+    auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<PointerHit> all;
+        ray->AllTargets(all);
+        int held = 0, missed = 0;
+        for (float x = -280; x <= 280; x += 8)
+            for (float y = -300; y <= 300; y += 8) {
+                const Vec2 w = camera->ScreenToWorldPoint({Px(x, y).x, Px(x, y).y, 0}).xy();
+                std::vector<const GameObject*> expected, found;
+                for (const PointerHit& h : all)
+                    for (Collider2D* col : h.object->GetComponents<Collider2D>())
+                        if (col->isActiveAndEnabled() && col->OverlapPoint(w)) {
+                            expected.push_back(h.object);
+                            break;
+                        }
+                std::vector<PointerHit> hits;
+                ray->Raycast(Px(x, y), hits);
+                for (const PointerHit& h : hits) found.push_back(h.object);
+                ASSERT_EQ(found, expected) << "at " << x << "," << y;
+                (expected.empty() ? missed : held)++;
+            }
+        EXPECT_GT(held, 50);
+        EXPECT_GT(missed, 50);
+    };
+    compare("first test");
+    compare("kept bounds");
+    group->transform()->SetLocalPosition({-60, 90, 0});
+    inner->transform()->SetLocalRotationZ(-50);
+    compare("a parent moved, one below it turned");
+    b->SetSize({120, 30});
+    deep->GetComponent<CircleCollider2D>()->SetRadius(60);
+    compare("reshaped");
+    a->GetComponent<Collider2D>()->SetEnabled(false);
+    inner->SetActive(false);
+    compare("switched off");
+    inner->SetActive(true);
+    a->GetComponent<Collider2D>()->SetEnabled(true);
+    c->gameObject()->AddComponent<CircleCollider2D>()->SetRadius(90);
+    compare("back on, one more collider");
+    o->transform()->SetParent(group->transform(), false);
+    deep->transform()->SetParent(outside->transform(), false);
+    compare("a collider brought into the tree, one taken out");
+    camera->transform()->SetPosition({0.3f, -0.2f, -10});  // the root follows its camera
+    compare("the camera moved");
+    GameObject::DestroyImmediate(b->gameObject());
+    compare("one destroyed");
+}
