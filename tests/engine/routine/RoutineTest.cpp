@@ -242,7 +242,7 @@ Routine Walker(Walk* w, uint32_t r) {
     }
 }
 
-TEST_F(RoutineTest, KeptWaitsEndEachWaitOnTimeAndStoppedRoutinesNeverRunAgain) {
+TEST_F(RoutineTest, ManyWaitingRoutinesEndEachWaitOnTimeAndStoppedOnesNeverRunAgain) {
     struct Driver : Component {
         std::vector<Host*> hosts;
         std::vector<std::unique_ptr<Walk>> walks;
