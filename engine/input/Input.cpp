@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
 #include "engine/app/Time.h"
 #include "engine/render/Camera.h"
@@ -37,8 +39,9 @@ uint64_t g_colliderSerial = 0;
 // The world bounds of each live collider, at the same index as in LiveColliders(): a hit test
 // passes over a collider whose bounds do not hold the point without reading the collider, its
 // object or its transform. The boxes sit apart from the rest in one dense array, so that a walk
-// over them reads nothing else. An entry is made again when its transform or one above it
-// changed (the move log below says which) or its shape changed.
+// over them reads nothing else. An entry is made again when the world matrix of its transform
+// went out of date since (its transform says so, see NoteHitTransformMoved) or its shape
+// changed.
 struct BoundsBox {
     // A collider without bounds holds every point: it is always tested in full.
     float x0 = -INFINITY, y0 = -INFINITY, x1 = INFINITY, y1 = INFINITY;
@@ -59,28 +62,17 @@ void MarkStale(size_t liveIndex) {
     b.anyStale = true;
 }
 
-// The objects whose transform changed since the last hit test, when they have a collider or a
-// camera at them or below them. Past its cap (or for an object without a handle) the log gives
-// up and every entry is made again.
-struct MoveLog {
-    std::vector<ObjectHandle> moved;
-    bool all = false;
-};
-MoveLog& Moves() {
-    static MoveLog m;
-    return m;
-}
-constexpr size_t kMoveLogCap = 1024;
-
 // Makes the bounds of `c` from its world matrix. They are only a first filter: the exact test
 // stays OverlapPoint, which goes through the world inverse. So they are made wider by a margin
 // far above the rounding between the two ways, and a matrix whose inverse is not well
 // conditioned (scaled to nothing, squeezed flat) gets no bounds at all.
 void MakeBounds(BoundsBox& b, const Collider2D& c) {
+    // Read first in every case: the transform tells of its next change only once its world
+    // matrix was worked out again.
+    const Affine2 m = c.transform()->WorldMatrix();
     b = BoundsBox{};
     Rect local;
     if (!c.LocalBounds(local)) return;
-    const Affine2 m = c.transform()->WorldMatrix();
     const float norm = std::abs(m.a) + std::abs(m.b) + std::abs(m.c) + std::abs(m.d);
     const float det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(norm) || !std::isnormal(det) || !(std::abs(det) >= 1e-2f * norm * norm)) return;
@@ -101,15 +93,31 @@ void MakeBounds(BoundsBox& b, const Collider2D& c) {
     b.y1 = y1 + margin;
 }
 
-// False only when the point lies outside the box (a NaN point is never turned away here).
-inline bool BoxMayHold(const BoundsBox& b, Vec2 w) { return !(w.x < b.x0 || w.x > b.x1 || w.y < b.y0 || w.y > b.y1); }
+// False only when the point lies outside the box (a NaN point is never turned away here). The
+// four tests are joined without branching: nearly every box of a walk fails one of them, and
+// which one varies from box to box.
+inline bool BoxMayHold(const BoundsBox& b, Vec2 w) {
+    return !((w.x < b.x0) | (w.x > b.x1) | (w.y < b.y0) | (w.y > b.y1));
+}
+
+// Whether a live component is a pointer handler. That depends on its type alone, so each type
+// is cast once and the answer kept (a UI root has the pointer kind without being a handler).
+bool IsPointerHandler(const Component& c) {
+    static std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, handler] : known)
+        if (t == type) return handler;
+    const bool handler = dynamic_cast<const PointerHandler*>(&c) != nullptr;
+    known.emplace_back(type, handler);
+    return handler;
+}
 
 bool HasLiveHandler(const GameObject* o) {
     // Every pointer handler is given the pointer kind when it is added, so an object that
     // never had one is passed over without a cast.
     if (!o->MayHave(kKindPointer)) return false;
     for (const auto& c : o->components())
-        if (c->IsKind(kKindPointer) && c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return true;
+        if (c->IsKind(kKindPointer) && c->isActiveAndEnabled() && IsPointerHandler(*c)) return true;
     return false;
 }
 }  // namespace
@@ -156,56 +164,18 @@ void Collider2D::ShapeChanged() {
 }
 
 void NoteHitTransformMoved(GameObject* owner) {
-    MoveLog& m = Moves();
-    // With no live collider there are no bounds to keep: a collider that goes live later
-    // makes its own.
-    if (m.all || LiveColliders().empty()) return;
-    const ObjectHandle h = owner->handle();
-    if (h.generation == 0 || m.moved.size() >= kMoveLogCap) {
-        m.all = true;
-        m.moved.clear();
-        return;
-    }
-    if (!m.moved.empty() && m.moved.back() == h) return;  // x, then y, then z of one object
-    m.moved.push_back(h);
-}
-
-void Collider2D::MarkMovedBelow(GameObject* o) {
-    if (o->MayHave(kKindCollider))
-        for (const auto& comp : o->components())
-            if (comp->IsKind(kKindCollider)) {
-                auto* c = static_cast<Collider2D*>(comp.get());
-                if (c->liveIndex_ != SIZE_MAX) MarkStale(c->liveIndex_);
-            }
-    for (Transform* ch : o->transform()->children())
-        if (ch->gameObject()->MayHaveColliderInTree()) MarkMovedBelow(ch->gameObject());
-}
-
-void Collider2D::ReadMoves() {
-    MoveLog& m = Moves();
-    if (!m.all && m.moved.empty()) return;
-    Scene* scene = Scene::Current();
-    for (const ObjectHandle& h : m.moved) {
-        // An object that is gone took its colliders out of the live list; one of another
-        // scene cannot be looked up: then every entry is made again.
-        GameObject* o = scene ? scene->Resolve(h) : nullptr;
-        if (!o) {
-            m.all = true;
-            break;
+    // Told once as the world matrix goes out of date, and not again until it was worked out
+    // anew, which making the bounds does. The transforms below it hear of it for themselves
+    // (or are out of date already).
+    if (!owner->MayHave(kKindCollider)) return;
+    for (const auto& comp : owner->components())
+        if (comp->IsKind(kKindCollider)) {
+            const size_t i = static_cast<Collider2D*>(comp.get())->liveIndex_;
+            if (i != SIZE_MAX) MarkStale(i);
         }
-        MarkMovedBelow(o);
-    }
-    if (m.all) {
-        LiveBoundsList& b = Bounds();
-        std::fill(b.stale.begin(), b.stale.end(), uint8_t(1));
-        b.anyStale = true;
-    }
-    m.all = false;
-    m.moved.clear();
 }
 
 void Collider2D::RefreshBounds() {
-    ReadMoves();
     LiveBoundsList& b = Bounds();
     if (!b.anyStale) return;
     const std::vector<Collider2D*>& live = LiveColliders();

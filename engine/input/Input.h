@@ -128,12 +128,9 @@ protected:
 private:
     friend class GameObject;  // keeps Live() up to date as activation changes
     friend class ColliderRaycaster;
+    friend void NoteHitTransformMoved(GameObject* owner);  // marks its kept bounds out of date
     static void SetLive(Collider2D* c, bool live);
-    // Marks the kept world bounds of the colliders at `o` and below it as out of date.
-    static void MarkMovedBelow(GameObject* o);
-    // Brings the kept world bounds up to the transforms' changes logged since the last read.
-    static void ReadMoves();
-    // Makes again the kept world bounds that are out of date (ReadMoves first).
+    // Makes again the kept world bounds that are out of date.
     static void RefreshBounds();
     uint64_t serial_;
     Vec2 offset_{0, 0};

@@ -23,6 +23,19 @@ struct ActivationPass {
     ActivationPass& operator=(const ActivationPass&) = delete;
 };
 
+// The components a loop visits (a hook list, an object's components) lie apart in memory, and
+// the loops spent most of their own time waiting for each one's first read: the next one is
+// asked for while one is handled. Its pointer to its class and the fields the loops read may
+// sit on two cache lines.
+inline void PrefetchComponent(const Component* c) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(c);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(Component) - 1);
+#else
+    (void)c;
+#endif
+}
+
 std::unordered_map<std::string, Scene::TemplateBuilder>& Templates() {
     static std::unordered_map<std::string, Scene::TemplateBuilder> t;
     return t;
@@ -129,6 +142,7 @@ void Transform::MarkWorldDirty() {
     if (subtreeDirty_) return;
     worldDirty_ = true;
     subtreeDirty_ = true;
+    if (hitsInTree_) NoteHitTransformMoved(owner_);
     for (Transform* c : children_) c->MarkWorldDirty();
 }
 
@@ -371,7 +385,10 @@ void GameObject::SetActive(bool active) {
 void GameObject::RefreshHierarchy() {
     ActivationPass pass;
     // Components may add children or change activation from inside their hooks; iterate by index.
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->RefreshLive();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (i + 1 < components_.size()) PrefetchComponent(components_[i + 1].get());
+        components_[i]->RefreshLive();
+    }
     for (size_t i = 0; i < transform_.children_.size(); ++i) transform_.children_[i]->owner_->RefreshHierarchy();
 }
 
@@ -551,6 +568,7 @@ void Scene::ForEachLive(Component::Hook h, Fn fn) {
         }
         if (i >= hl.list.size()) break;
         Component* c = hl.list[i];
+        if (i + 1 < hl.list.size()) PrefetchComponent(hl.list[i + 1]);
         if (c->creationOrder_ >= limit) break;
         next = c->creationOrder_ + 1;
         ++i;

@@ -61,9 +61,10 @@ inline uint64_t g_hitStamp = 1;
 }
 inline uint64_t HitStamp() { return detail::g_hitStamp; }
 inline void BumpHitStamp() { ++detail::g_hitStamp; }
-// Told of every local change of a transform with a collider or a camera at it or below it
-// (its object given): the pointer's hit test keeps the world bounds of the colliders below it
-// until then. Kept with the colliders (engine/input).
+// Told whenever the world matrix of a transform with a collider or a camera at it or below it
+// goes out of date (its object given; once per change, not again while it stays out of date):
+// the pointer's hit test keeps the world bounds of its colliders until then. Kept with the
+// colliders (engine/input).
 void NoteHitTransformMoved(GameObject* owner);
 
 // A count that moves whenever a handle that resolved may stop resolving: an object marked for
@@ -151,7 +152,6 @@ private:
     // A local change (or a new parent): the local matrix is made again, and the world matrices
     // of this transform and everything below it.
     void Touched() {
-        if (hitsInTree_) NoteHitTransformMoved(owner_);
         localValid_ = false;
         BumpSceneStamp();
         MarkWorldDirty();

@@ -20,6 +20,27 @@ Vec2 DirectionAt(float deg) {
     return {-std::sin(r), std::cos(r)};
 }
 
+// Two triangles per quad, (0,1,2) and (2,3,0) over each quad's four vertices, for at least
+// `quads` quads: one table for every system, grown to the largest draw asked for.
+const int* QuadIndices(size_t quads) {
+    static std::vector<int> table;
+    if (table.size() < quads * 6) {
+        size_t q = table.size() / 6;
+        table.resize(quads * 6);
+        for (; q < quads; ++q) {
+            const int b = int(q * 4);
+            int* i = &table[q * 6];
+            i[0] = b;
+            i[1] = b + 1;
+            i[2] = b + 2;
+            i[3] = b + 2;
+            i[4] = b + 3;
+            i[5] = b;
+        }
+    }
+    return table.data();
+}
+
 float MatrixScale(const Affine2& m) {
     return std::max(std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d));
 }
@@ -52,25 +73,10 @@ ParticleSystem::ParticleSystem() {
 
 void ParticleSystem::SetMaxParticles(int n) {
     maxParticles_ = std::max(0, n);
-    particles_.reserve(size_t(maxParticles_));
+    // The buffer is taken at the first emission (most pooled effects are set up more often
+    // than they emit); once taken it grows to a larger maximum at once.
+    if (particles_.capacity() != 0) particles_.reserve(size_t(maxParticles_));
     if (int(particles_.size()) > maxParticles_) particles_.resize(size_t(maxParticles_));
-    EnsureIndices();
-}
-
-void ParticleSystem::EnsureIndices() {
-    const size_t want = size_t(maxParticles_) * 6;
-    if (indices_.size() >= want) return;
-    indices_.resize(want);
-    for (size_t q = 0; q < size_t(maxParticles_); ++q) {
-        const int b = int(q * 4);
-        int* i = &indices_[q * 6];
-        i[0] = b;
-        i[1] = b + 1;
-        i[2] = b + 2;
-        i[3] = b + 2;
-        i[4] = b + 3;
-        i[5] = b;
-    }
 }
 
 void ParticleSystem::SetSprite(const std::string& name) {
@@ -114,6 +120,7 @@ void ParticleSystem::Clear() {
 void ParticleSystem::EmitParticles(int n) {
     if (n <= 0) return;
     SetLateUpdateIdle(false);
+    if (particles_.capacity() < size_t(maxParticles_)) particles_.reserve(size_t(maxParticles_));
     const Affine2 m = transform() ? SimulationMatrix() : Affine2{};
     const bool toWorld = simulationSpace == ParticleSpace::World;
     RandomStream& rnd = Random::Looks();
@@ -299,7 +306,7 @@ bool ParticleSystem::Emit(DrawList& out, const RenderView& view) {
     if (f.page < 0) return false;
 
     const int n = int(particles_.size());
-    SDL_Vertex* v = out.AddTriangles(f.page, n * 4, indices_.data(), n * 6);
+    SDL_Vertex* v = out.AddTriangles(f.page, n * 4, QuadIndices(size_t(n)), n * 6);
     if (!v) return false;
     const float halfTexel = 0.5f / float(atlas.pageSize());
     const float du = (f.u1 - f.u0) / float(tx), dv = (f.v1 - f.v0) / float(ty);

@@ -47,8 +47,8 @@
 //
 // Sorting and visibility as for every renderer (Renderer.h). The particles of one system
 // are drawn in emission order, as one run of quads. Particles are kept in a buffer sized by
-// maxParticles when it is set (default 100); emission beyond it is dropped, and nothing is
-// allocated per frame.
+// maxParticles (default 100), taken at the first emission; emission beyond it is dropped, and
+// nothing is allocated per frame.
 //
 // Activation: with playOnEnable the system plays in the frame it is enabled (its object
 // activated), at its LateUpdate, unless Play or Stop is called on it before that (so code
@@ -202,10 +202,8 @@ private:
     void Advance(double dt);
     void EmitBursts(double from, double to, bool includeFrom);
     void SpawnOne(const Affine2& world, bool toWorld, RandomStream& rnd);
-    void EnsureIndices();
 
     std::vector<Particle> particles_;
-    std::vector<int> indices_;  // 6 per quad, for maxParticles quads
     int maxParticles_ = 0;
     Color startColor_ = Color::White();
     std::string spriteName_;

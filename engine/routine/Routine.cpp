@@ -123,7 +123,9 @@ RoutineRef RoutineScheduler::Start(Component* owner, Routine r) {
     s->owner = owner;
     owner->hadRoutine_ = true;
     s->id = nextId_++;
+    s->slot = routines_.size();
     routines_.push_back(s);
+    waits_.push_back({WaitKind::None, 0, 0, owner});
     Resume(s);
     return RoutineRef(s);
 }
@@ -135,16 +137,34 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& s) {
     s->running = true;
     s->handle.promise().wait = WaitKind::None;
     s->handle.promise().child.reset();
+    NoteWait(*s);
     s->handle.resume();
     s->running = false;
     current_ = prev;
-    if (s->handle.done() || s->stopRequested) Finish(s);
+    if (s->handle.done() || s->stopRequested)
+        Finish(s);
+    else
+        NoteWait(*s);
+}
+
+void RoutineScheduler::NoteWait(const RoutineState& s) {
+    if (s.slot >= routines_.size() || routines_[s.slot].get() != &s) return;  // the lists were cleared
+    Wait& w = waits_[s.slot];
+    if (s.done || !s.handle) {
+        w.kind = WaitKind::None;
+        return;
+    }
+    const Routine::promise_type& p = s.handle.promise();
+    w.kind = s.running ? WaitKind::None : p.wait;
+    w.frame = p.waitFrame;
+    w.wakeTime = p.wakeTime;
 }
 
 void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& s) {
     if (s->done) return;
     s->done = true;
     ++finished_;
+    NoteWait(*s);
     if (s->handle) {
         Routine::Handle h = s->handle;
         s->handle = {};
@@ -165,8 +185,8 @@ void RoutineScheduler::RemoveOwner(const Component* owner) {
     if (owner && !owner->hadRoutine_) return;
     // Finishing a routine can destroy objects whose own routines go too; copy first.
     std::vector<std::shared_ptr<RoutineState>> mine;
-    for (auto& s : routines_)
-        if (s->owner == owner && !s->done) mine.push_back(s);
+    for (size_t i = 0; i < waits_.size(); ++i)
+        if (waits_[i].owner == owner && !routines_[i]->done) mine.push_back(routines_[i]);
     for (auto& s : mine) {
         if (s->running)
             s->stopRequested = true;
@@ -182,16 +202,16 @@ size_t RoutineScheduler::Count() const {
     return n;
 }
 
-// The phases look at every routine but resume few: they read the routine through the list
-// (which only grows while they run, and keeps its order) and take a reference of their own only
-// for one they resume.
+// The phases look at every routine but resume few: they read the kept waits (the list only
+// grows while they run, and keeps its order), and a routine's state and frame only for one
+// that is due or whose wait needs its condition or its child, taking a reference of their own
+// only for one they resume.
 void RoutineScheduler::RunFixedTick() {
-    size_t n = routines_.size();
+    const int64_t tick = Time::fixedTickCount();
+    const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        const RoutineState* s = routines_[i].get();
-        if (s->done || s->running) continue;
-        auto& p = s->handle.promise();
-        if (p.wait == WaitKind::FixedTick && p.waitFrame < Time::fixedTickCount()) Resume(std::shared_ptr(routines_[i]));
+        const Wait& w = waits_[i];
+        if (w.kind == WaitKind::FixedTick && w.frame < tick && !routines_[i]->done) Resume(std::shared_ptr(routines_[i]));
     }
     Compact();
 }
@@ -199,33 +219,40 @@ void RoutineScheduler::RunFixedTick() {
 void RoutineScheduler::RunFrame() {
     const int64_t frame = Time::frameCount();
     const double now = Time::time();
-    size_t n = routines_.size();
+    const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        const RoutineState* s = routines_[i].get();
-        if (s->done || s->running) continue;
-        auto& p = s->handle.promise();
+        const Wait& w = waits_[i];
         bool go = false;
-        switch (p.wait) {
-            case WaitKind::NextFrame: go = p.waitFrame < frame; break;
-            case WaitKind::Seconds: go = now + kTimeTolerance >= p.wakeTime && p.waitFrame < frame; break;
-            case WaitKind::Until: go = p.waitFrame < frame && p.condition && p.condition(); break;
-            case WaitKind::While: go = p.waitFrame < frame && !(p.condition && p.condition()); break;
-            case WaitKind::Routine: go = p.waitFrame < frame && (!p.child || p.child->done); break;
+        switch (w.kind) {
+            case WaitKind::NextFrame: go = w.frame < frame; break;
+            case WaitKind::Seconds: go = now + kTimeTolerance >= w.wakeTime && w.frame < frame; break;
+            case WaitKind::Until:
+            case WaitKind::While:
+            case WaitKind::Routine: {
+                if (w.frame >= frame) break;
+                const WaitKind kind = w.kind;  // w may move: a condition can start routines
+                auto& p = routines_[i]->handle.promise();
+                if (kind == WaitKind::Until)
+                    go = p.condition && p.condition();
+                else if (kind == WaitKind::While)
+                    go = !(p.condition && p.condition());
+                else
+                    go = !p.child || p.child->done;
+                break;
+            }
             default: break;
         }
-        if (go && !s->done) Resume(std::shared_ptr(routines_[i]));
+        if (go && !routines_[i]->done) Resume(std::shared_ptr(routines_[i]));
     }
     Compact();
 }
 
 void RoutineScheduler::RunEndOfFrame() {
     const int64_t frame = Time::frameCount();
-    size_t n = routines_.size();
+    const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        const RoutineState* s = routines_[i].get();
-        if (s->done || s->running) continue;
-        auto& p = s->handle.promise();
-        if (p.wait == WaitKind::EndOfFrame && p.waitFrame <= frame) Resume(std::shared_ptr(routines_[i]));
+        const Wait& w = waits_[i];
+        if (w.kind == WaitKind::EndOfFrame && w.frame <= frame && !routines_[i]->done) Resume(std::shared_ptr(routines_[i]));
     }
     Compact();
 }
@@ -234,15 +261,25 @@ void RoutineScheduler::Compact() {
     if (current_) return;  // never reshuffle while a routine is on the stack
     if (finished_ == 0) return;  // nothing to take out
     finished_ = 0;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::shared_ptr<RoutineState>& s) { return s->done; }),
-                    routines_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i]->done) continue;
+        if (kept != i) {
+            routines_[kept] = std::move(routines_[i]);
+            waits_[kept] = waits_[i];
+        }
+        routines_[kept]->slot = kept;
+        ++kept;
+    }
+    routines_.resize(kept);
+    waits_.resize(kept);
 }
 
 void RoutineScheduler::Clear() {
     auto all = routines_;
     for (auto& s : all) Finish(s);
     routines_.clear();
+    waits_.clear();
     finished_ = 0;
 }
 

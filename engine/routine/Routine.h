@@ -124,6 +124,7 @@ struct RoutineState {
     bool running = false;  // inside resume right now
     bool stopRequested = false;
     bool done = false;
+    size_t slot = 0;  // its place in the scheduler's lists while it is in them
 };
 
 // All routines of the current run, resumed by the loop's phases.
@@ -148,7 +149,17 @@ private:
     void Resume(const std::shared_ptr<RoutineState>& s);
     void Finish(const std::shared_ptr<RoutineState>& s);
     void Compact();
+    // What a routine waits for, copied from its promise each time it suspends, so the phases
+    // pass over the routines that are not due without reading their states and frames.
+    struct Wait {
+        WaitKind kind = WaitKind::None;  // None while it runs and once it has finished
+        int64_t frame = 0;               // the promise's waitFrame
+        double wakeTime = 0;
+        const Component* owner = nullptr;
+    };
+    void NoteWait(const RoutineState& s);
     std::vector<std::shared_ptr<RoutineState>> routines_;
+    std::vector<Wait> waits_;  // waits_[i] is routines_[i]'s
     size_t finished_ = 0;  // routines finished since the list was last compacted
     RoutineState* current_ = nullptr;
     uint64_t nextId_ = 1;

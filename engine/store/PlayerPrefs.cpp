@@ -111,11 +111,14 @@ void LoadFile(Store& s, const fs::path& file) {
 // escaping and are copied as they are; any other text goes through the JSON library, so the
 // file stays byte for byte what the library writes (bad UTF-8 replaced by U+FFFD).
 void AppendJsonString(std::string& out, const std::string& text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    // One pass without an early exit, so that the compiler tests many bytes at a time: the
+    // values are long, and nearly all of them are plain.
+    unsigned escaped = 0;
+    for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
-    });
-    if (!plain) {
+        escaped |= unsigned(u < 0x20) | unsigned(u >= 0x7F) | unsigned(u == '"') | unsigned(u == '\\');
+    }
+    if (escaped) {
         out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return;
     }

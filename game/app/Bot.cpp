@@ -29,10 +29,12 @@ double WallMs() {
 
 // The windows the bot answers, looked up in the window manager once each: a window stays the
 // manager's for its id as long as it lives (the manager makes a new one only when the old one
-// is gone), so a live reference found before is still the one the manager would give.
+// is gone), so a live reference found before is still the one the manager would give. A
+// window not made yet is looked for again only once the manager has made a window.
 struct KnownWindow {
     WindowIds id;
     engine::Ref<BaseWindow> window;
+    uint64_t missedAt = UINT64_MAX;  // the manager's windowsMade() when the look-up found none
 };
 KnownWindow g_known[] = {{WindowIds::game_result_window, {}}, {WindowIds::game_over_window, {}},
                          {WindowIds::game_continue_window, {}}, {WindowIds::mission_window, {}},
@@ -43,14 +45,19 @@ BaseWindow* FindWindow(WindowIds id) {
     WindowManager* wm = WindowManager::instance;
     if (!wm) return nullptr;
     if (wm != g_knownManager) {
-        for (KnownWindow& k : g_known) k.window.Reset(nullptr);
+        for (KnownWindow& k : g_known) {
+            k.window.Reset(nullptr);
+            k.missedAt = UINT64_MAX;
+        }
         g_knownManager = wm;
     }
     for (KnownWindow& k : g_known) {
         if (k.id != id) continue;
         if (BaseWindow* w = k.window.Get()) return w;
+        if (k.missedAt == WindowManager::windowsMade()) return nullptr;
         BaseWindow* w = wm->GetWindow(id);
         k.window.Reset(w);
+        k.missedAt = w ? UINT64_MAX : WindowManager::windowsMade();
         return w;
     }
     return wm->GetWindow(id);

@@ -185,6 +185,7 @@ BaseWindow* WindowManager::Open(WindowIds id) {
         }
         w->id = id;
         m_windowList[id] = engine::Ref<BaseWindow>(w);
+        ++s_windowsMade;
     }
     if (w->m_closing && w->gameObject()->activeSelf()) {
         // Reopened during its close animation: that close ends here (its close action runs, and

@@ -133,6 +133,10 @@ public:
     std::vector<BackBaseWindow*> m_backWindowList;
     std::map<WindowIds, engine::Ref<BaseWindow>> m_windowList;
     bool isPause = false;
+    // Moves each time any manager makes and lists a window (the only change that can give
+    // GetWindow a window where it gave none), so that a caller may keep a miss until it moves.
+    // Shared by all managers, so that a new manager never repeats an old one's count.
+    static uint64_t windowsMade() { return s_windowsMade; }
 
     WindowManager();
     ~WindowManager() override;
@@ -169,5 +173,6 @@ protected:
     void Update() override;
 
 private:
+    static inline uint64_t s_windowsMade = 0;
     void MakeBackground();
 };

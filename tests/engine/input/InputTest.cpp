@@ -38,6 +38,12 @@ private:
     }
 };
 
+// Has the pointer kind, as a UI root has, without taking pointer events.
+class PointerKindOnly : public Component {
+public:
+    PointerKindOnly() { AddKind(kKindPointer); }
+};
+
 // A stand-in for the UI kit: hits its objects wherever their screen rectangle contains the point.
 class RectRaycaster : public PointerRaycaster {
 public:
@@ -279,6 +285,25 @@ TEST_F(InputTest, EventsReachOnlyActiveEnabledHandlersUpTheParentChain) {
     Frames(30);
     Tap(At(1, 1));
     EXPECT_TRUE(Take().empty());
+
+    // A component with the pointer kind that takes no events (as a UI root has) does not make
+    // its object a target, neither on the first look nor on the later ones.
+    probe->SetEnabled(true);
+    GameObject* middle = GameObject::Create("Middle", cell->transform());
+    middle->AddComponent<PointerKindOnly>();
+    sprite->transform()->SetParent(middle->transform());
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"Cell:enter"}));
+    for (int i = 0; i < 2; ++i) {
+        Tap(At(1, 1));
+        Move(At(5, 5));
+        Move(At(1, 1));
+        EXPECT_EQ(Take(), (V{"Cell:down", "Cell:up", "Cell:click1", "Cell:exit", "Cell:enter"}));
+        Frames(30);
+    }
+    middle->AddComponent<Probe>();  // now the nearest handler up the chain
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"Cell:exit", "Middle:enter"}));
 }
 
 // Counts how often the pointer's hits are asked for; hits nothing.
@@ -541,7 +566,15 @@ TEST_F(InputTest, KeptColliderBoundsNeverTurnAwayAPointTheShapeHolds) {
     objects[8]->transform()->SetParent(parent->transform(), false);
     parent->transform()->SetLocalRotationZ(15);
     compare("the parent moved and turned, a far collider brought under it");
-    // More changes than the log of moves keeps, and a moved object gone before the next test.
+    // A world matrix worked out elsewhere between a change and the test, then changed again
+    // from above: each change still counts.
+    objects[1]->transform()->SetLocalPosition({2.1f, -1.4f, 0});
+    (void)objects[1]->transform()->WorldMatrix();
+    parent->transform()->SetLocalPosition({-1.0f, 0.8f, 0});
+    (void)objects[7]->transform()->position();
+    parent->transform()->SetLocalRotationZ(-25);
+    compare("changed, worked out elsewhere and changed again");
+    // Many changes at once, and a changed object gone before the next test.
     std::vector<GameObject*> crowd;
     for (int i = 0; i < 1100; ++i) {
         crowd.push_back(GameObject::Create("Crowd"));
@@ -551,7 +584,7 @@ TEST_F(InputTest, KeptColliderBoundsNeverTurnAwayAPointTheShapeHolds) {
     compare("a crowd far away", 7);
     for (GameObject* o : crowd) o->transform()->SetLocalPosition(o->transform()->localPosition() + Vec3{0, 1, 0});
     objects[1]->transform()->SetLocalPosition({2.3f, -1.2f, 0});
-    compare("more moves than the log keeps", 7);
+    compare("many moves", 7);
     objects[2]->transform()->SetLocalPosition({2.8f, -2.2f, 0});
     crowd[0]->transform()->SetLocalPosition({0, 0, 0});
     GameObject::DestroyImmediate(crowd[0]);

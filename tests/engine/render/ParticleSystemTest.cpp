@@ -401,4 +401,51 @@ TEST_F(ParticleDrawTest, OneQuadPerParticleShowingItsSheetFrame) {
     EXPECT_TRUE(Near(Pixel(100, 100), kRed));
 }
 
+// Every system draws from one table of quad indices, grown to the largest draw: a system of
+// many particles drawn after a small one shows every one of its particles where it is, and a
+// system whose maximum grows after its first emission keeps what it has and takes the rest.
+TEST_F(ParticleDrawTest, ASystemLargerThanAnyBeforeDrawsEveryParticleItHolds) {
+    MakeCamera(5.0f);  // 20 px per unit: a 0.5-unit particle covers a 10 px cell
+    auto make = [](int max) {
+        auto* ps = GameObject::Create("fx")->AddComponent<ParticleSystem>();
+        ps->playOnEnable = false;
+        ps->startSpeed = 0.0f;
+        ps->startLifetime = 5.0f;
+        ps->startSize = 0.5f;
+        ps->simulationSpace = ParticleSpace::World;
+        ps->SetMaxParticles(max);
+        return ps;
+    };
+    auto cell = [](int i) { return Vec3{-4.75f + 0.5f * float(i % 20), 4.75f - 0.5f * float(i / 20), 0}; };
+    ParticleSystem* small = make(4);
+    small->transform()->SetPosition(cell(0));
+    small->EmitParticles(4);
+    Render();
+    EXPECT_EQ(Stats().triangles, 8);
+
+    ParticleSystem* big = make(150);
+    for (int i = 0; i < 150; ++i) {
+        big->transform()->SetPosition(cell(i + 20));
+        big->EmitParticles(1);
+    }
+    big->SetMaxParticles(300);  // grown after its first emission
+    for (int i = 150; i < 300; ++i) {
+        big->transform()->SetPosition(cell(i + 20));
+        big->EmitParticles(1);
+    }
+    big->EmitParticles(5);  // over the maximum: dropped
+    ASSERT_EQ(big->particleCount(), 300);
+    Render();
+    EXPECT_EQ(Stats().triangles, 2 * (4 + 300));
+    int lit = 0;
+    for (int i = 20; i < 320; ++i) {
+        const Vec3 c = cell(i);
+        const uint32_t px = Pixel(int(100 + c.x * 20), int(100 - c.y * 20));
+        EXPECT_TRUE(Near(px, 0xFFFFFFFF)) << "particle " << i - 20;
+        lit += Near(px, 0xFFFFFFFF);
+    }
+    EXPECT_EQ(lit, 300);
+    EXPECT_TRUE(Near(Pixel(195, 195), kBlack)) << "past the last particle";
+}
+
 }  // namespace

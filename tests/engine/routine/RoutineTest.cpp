@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,106 @@ TEST_F(RoutineTest, EveryWayOfGivingAComponentARoutineOrACallStopsWithIt) {
     h->gameObject()->DestroyComponent(h);
     Frames(6);
     EXPECT_EQ(calls, 0);
+}
+
+// Many routines on a few runners, each waiting for one thing after another, while others are
+// started, stopped one by one and stopped with their object on random frames: each wait ends
+// exactly when its rule says, and a stopped routine never runs again.
+struct Walk {
+    int resumes = 0, wrong = 0, afterStop = 0;
+    bool stopped = false;
+    RoutineRef ref;
+};
+
+Routine Steps(int n) {
+    for (int i = 0; i < n; ++i) co_await WaitForNextFrame();
+}
+
+Routine Walker(Walk* w, uint32_t r) {
+    bool fromEndOfFrame = false;
+    for (;;) {
+        r = r * 1664525u + 1013904223u;
+        const int64_t f = Time::frameCount();
+        const int64_t ticks = Time::fixedTickCount();
+        const int k = 1 + int((r >> 12) % 4);
+        int64_t want = -1;
+        bool eof = false;
+        switch ((r >> 8) % 6) {
+            case 0: co_await WaitForNextFrame(); want = f + 1; break;
+            case 1: co_await WaitForSeconds(float(k) / 60.0f); want = f + k; break;
+            case 2: {
+                const int64_t at = f + k;
+                co_await WaitUntil([at] { return Time::frameCount() >= at; });
+                want = at;
+                break;
+            }
+            case 3:
+                co_await WaitForEndOfFrame();
+                want = fromEndOfFrame ? f + 1 : f;
+                eof = true;
+                break;
+            case 4: co_await Steps(k); want = f + k + 1; break;
+            default:
+                co_await WaitForFixedUpdate();
+                if (Time::fixedTickCount() <= ticks) ++w->wrong;
+        }
+        fromEndOfFrame = eof;
+        if (w->stopped) ++w->afterStop;
+        if (want >= 0 && Time::frameCount() != want) ++w->wrong;
+        ++w->resumes;
+    }
+}
+
+TEST_F(RoutineTest, KeptWaitsEndEachWaitOnTimeAndStoppedRoutinesNeverRunAgain) {
+    struct Driver : Component {
+        std::vector<Host*> hosts;
+        std::vector<std::unique_ptr<Walk>> walks;
+        std::vector<std::pair<Host*, Walk*>> owned;
+        uint32_t r = 99;
+        uint32_t Next(uint32_t n) {
+            r = r * 1664525u + 1013904223u;
+            return (r >> 8) % n;
+        }
+        void Update() override {
+            for (int i = 0; i < 3; ++i) {
+                Host* h = hosts[Next(uint32_t(hosts.size()))];
+                if (!h->gameObject()->activeInHierarchy()) continue;
+                walks.push_back(std::make_unique<Walk>());
+                walks.back()->ref = h->StartRoutine(Walker(walks.back().get(), Next(1u << 20)));
+                owned.emplace_back(h, walks.back().get());
+            }
+            if (Next(2) == 0) {
+                Walk* w = walks[Next(uint32_t(walks.size()))].get();
+                if (!w->stopped) {
+                    StopRoutine(w->ref);
+                    w->stopped = true;
+                }
+            }
+            if (Next(12) == 0) {
+                Host* h = hosts[Next(uint32_t(hosts.size()))];
+                if (h->gameObject()->activeSelf()) {
+                    h->gameObject()->SetActive(false);
+                    for (auto& [host, w] : owned)
+                        if (host == h) w->stopped = true;
+                } else {
+                    h->gameObject()->SetActive(true);
+                }
+            }
+        }
+    };
+    auto* d = GameObject::Create("driver")->AddComponent<Driver>();
+    for (int i = 0; i < 4; ++i) d->hosts.push_back(GameObject::Create("h" + std::to_string(i))->AddComponent<Host>());
+    Frames(300);
+    int resumes = 0, stopped = 0;
+    for (auto& w : d->walks) {
+        EXPECT_EQ(w->wrong, 0);
+        EXPECT_EQ(w->afterStop, 0);
+        EXPECT_EQ(w->ref.IsRunning(), !w->stopped);
+        resumes += w->resumes;
+        stopped += w->stopped;
+    }
+    EXPECT_GT(resumes, 5000);
+    EXPECT_GT(stopped, 100);
 }
 
 }  // namespace

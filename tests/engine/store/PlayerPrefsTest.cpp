@@ -339,6 +339,11 @@ TEST_F(PlayerPrefsTest, TheFileIsTheJsonLibrarysTextOfTheMap) {
         {"utf8 \xC3\xA9\xE2\x82\xAC", "\xF0\x9F\x8D\xB0 cake"},
         {"bad", "a\xFF" "b\xC3"},
         {"del", "x\x7Fy"},
+        // Long texts with one byte to escape deep inside or last, past any block of bytes
+        // tested at once.
+        {"long quote", std::string(37, 'Q') + "\"" + std::string(40, 'q')},
+        {"long del", std::string(70, 'D') + "\x7F"},
+        {std::string(33, 'k') + "\\" + std::string(30, 'k'), std::string(95, 'v') + "\n" + std::string(64, 'v')},
         {"empty", ""},
         {"", "empty key"},
     };
