@@ -61,12 +61,22 @@ inline void PrefetchRecord(const void* p) {
 bool IsVec3Kind(Kind k) { return k == Kind::LocalPos || k == Kind::WorldPos || k == Kind::Scale; }
 bool IsShake(Kind k) { return k == Kind::ShakePos || k == Kind::ShakeRot || k == Kind::ShakeScale; }
 
+// One part of a sequence. The walk over the parts reads the start, the slot and the done flag
+// of each; the callback, which few parts have, is kept out of line, so a sequence's parts lie
+// close together.
 struct Child {
-    uint32_t node = 0;  // slot + 1; 0: a callback
     double start = 0;
-    std::function<void()> cb;
+    uint32_t node = 0;  // slot + 1; 0: a callback
     bool done = false;  // in the current loop of the sequence
+    std::unique_ptr<std::function<void()>> cb;
 };
+
+static_assert(sizeof(Child) <= 24, "four parts to a cache line and a half");
+
+Child PartChild(uint32_t node, double start) { return Child{start, node, false, nullptr}; }
+Child CallbackChild(double start, std::function<void()> fn) {
+    return Child{start, 0, false, fn ? std::make_unique<std::function<void()>>(std::move(fn)) : nullptr};
+}
 
 // One pooled tween or sequence. The fields the per-frame update reads for every live record
 // (state, timing, flags, the link check, a sequence's idle mark) come first and fill the first
@@ -772,7 +782,7 @@ struct TweenEngine::Impl {
             if (local < c.start - kEps) break;
             if (!c.node) {
                 c.done = true;
-                if (c.cb) c.cb();
+                if (c.cb) (*c.cb)();
             } else {
                 Node& ch = At(c.node - 1);
                 if (ch.state != State::Alive) {
@@ -1172,7 +1182,7 @@ void Place(const Sequence& seq, const TweenRef& part, double start) {
     c->parent = TweenAccess::Index(seq) + 1;
     c->paused = false;
     e.ForgetLinkCheck(*s);  // a new part brings its own links
-    s->children.push_back(Child{TweenAccess::Index(part) + 1, start, {}, false});
+    s->children.push_back(PartChild(TweenAccess::Index(part) + 1, start));
     s->seqDuration = std::max(s->seqDuration, start + len);
     s->lastStart = start;
     s->sorted = false;
@@ -1198,7 +1208,7 @@ Sequence& Sequence::AppendInterval(float seconds) {
 }
 Sequence& Sequence::AppendCallback(std::function<void()> fn) {
     if (Node* s = OpenSequence(*this)) {
-        s->children.push_back(Child{0, s->seqDuration, std::move(fn), false});
+        s->children.push_back(CallbackChild(s->seqDuration, std::move(fn)));
         s->sorted = false;
     }
     return *this;
@@ -1206,7 +1216,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) {
 Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
     if (Node* s = OpenSequence(*this)) {
         double at = std::max(0.0f, atSeconds);
-        s->children.push_back(Child{0, at, std::move(fn), false});
+        s->children.push_back(CallbackChild(at, std::move(fn)));
         s->seqDuration = std::max(s->seqDuration, at);
         s->sorted = false;
     }
