@@ -11,6 +11,15 @@ using namespace engine;
 
 namespace {
 
+// A small repeatable random source for the soak tests: next(n) is in [0, n).
+struct Lcg {
+    uint32_t state;
+    uint32_t operator()(uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    }
+};
+
 struct Recorder : Component {
     std::vector<std::string>* log;
     explicit Recorder(std::vector<std::string>* l) : log(l) {}
@@ -246,11 +255,7 @@ TEST_F(ObjectTest, KeptWorldMatricesEqualAFreshBottomUpProductThroughAnyMixOfCha
             if (t == top) return true;
         return false;
     };
-    uint32_t rnd = 12345;
-    auto next = [&rnd](uint32_t n) {
-        rnd = rnd * 1664525u + 1013904223u;
-        return (rnd >> 8) % n;
-    };
+    Lcg next{12345u};
     int reads = 0, reparents = 0;
     for (int step = 0; step < 1000; ++step) {
         Transform* t = ts[next(8)];
@@ -309,11 +314,7 @@ TEST_F(ObjectTest, KeptActiveInHierarchyEqualsAWalkUpTheParentsThroughSwitchesAn
         os.push_back(GameObject::Create("o" + std::to_string(i), i ? os[size_t(i - 1)]->transform() : nullptr));
         os.back()->AddComponent<Live>();
     }
-    uint32_t rnd = 777;
-    auto next = [&rnd](uint32_t n) {
-        rnd = rnd * 1664525u + 1013904223u;
-        return (rnd >> 8) % n;
-    };
+    Lcg next{777u};
     int inactiveSeen = 0;
     for (int step = 0; step < 600; ++step) {
         GameObject* o = os[next(uint32_t(os.size()))];
@@ -369,11 +370,7 @@ TEST_F(ObjectTest, FrameLoopsAndEnableHooksFollowEverySwitchMoveAndRemoval) {
     };
     for (int i = 0; i < 8; ++i) make(i ? os[size_t(i / 2)]->transform() : nullptr);
     Frames(1);  // everyone started
-    uint32_t rnd = 4242;
-    auto next = [&rnd](uint32_t n) {
-        rnd = rnd * 1664525u + 1013904223u;
-        return (rnd >> 8) % n;
-    };
+    Lcg next{4242u};
     int quietMoves = 0, checked = 0;
     for (int step = 0; step < 500; ++step) {
         GameObject* o = os[next(uint32_t(os.size()))];
